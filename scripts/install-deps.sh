@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing the quiz needs, from Debian's
+# packages. Does nothing when everything is already there.
+set -euo pipefail
+
+packages=(
+  g++ cmake make
+  qt6-base-dev libgl-dev fonts-dejavu-core   # the program
+  xvfb openbox xdotool x11-utils imagemagick # the end-to-end test and screenshots
+  libbenchmark-dev                           # the benchmarks
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "installing: ${missing[*]}"
+  apt-get update -q
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,179 @@
+#include "Main.h"
+
+#include "Unit2.h"
+#include "icon.h"
+#include "messagedlg.h"
+#include "quiz.h"
+
+#include <QCloseEvent>
+#include <QShortcut>
+
+#include <algorithm>
+
+TForm1 *Form1 = nullptr;
+
+TForm1::TForm1(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setupUi(this);
+    setWindowIcon(QuizIcon());
+    boxes_ = {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5};
+    move(260, 176);
+
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(N2, &QAction::triggered, this, [this] { N2Click(N2); });
+
+    // The whole quiz can be taken from the keyboard: 1..5 tick, Enter accepts.
+    for (int k = 1; k <= MaxAnswers; ++k)
+        connect(new QShortcut(QKeySequence(Qt::Key_0 + k), this), &QShortcut::activated, this,
+                [this, k] { toggleBox(k); });
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, Button2,
+                &QPushButton::click);
+}
+
+// Lays out the memo, the group and the button after the window's outer size.
+void TForm1::FormResize()
+{
+    const int W = frameGeometry().width();
+    const int H = frameGeometry().height();
+    const auto size = [](int v) { return std::max(0, v); };
+    Memo1->setGeometry(2, 0, size(W - 13), size(H / 2 - 30));
+    GroupBox1->setGeometry(2, H / 2 - 20, size(W - 13), size(H / 2 - 70));
+    Button2->move(5, GroupBox1->y() + GroupBox1->height() + 5);
+}
+
+void TForm1::DrawQuestions(std::uint16_t N)
+{
+    showQuestion(N, false);
+}
+
+// Redraws the current question for a new size or state of the window, keeping
+// the ticks the student has not yet accepted. After the last answer there is no
+// current question, and the window keeps what it shows.
+void TForm1::FormPaint()
+{
+    if (CurQuestion >= 1 && CurQuestion <= QuestionCount)
+        showQuestion(CurQuestion, true);
+}
+
+void TForm1::FormActivate()
+{
+    LoadBank();
+    DrawQuestions(CurQuestion);
+}
+
+void TForm1::showQuestion(std::uint16_t N, bool keepTicks)
+{
+    const TBilet &q = Bilets[N];
+    const QString question = QString::fromStdString(q.Question);
+    if (Memo1->toPlainText() != question)
+        Memo1->setPlainText(question);
+    GroupBox1->setTitle(QStringLiteral("Вопрос №%1").arg(N));
+    for (int k = 1; k <= MaxAnswers; ++k) {
+        if (!keepTicks)
+            box(k)->setChecked(false);
+        box(k)->setText(QString::fromStdString(q.Answers[k].Text));
+    }
+    const int count = q.AnsCount;
+    for (int k = 3; k <= MaxAnswers; ++k)
+        box(k)->setVisible(k <= count);
+    FormResize();
+    placeBoxes(count <= 3 ? 4 : count + 1);
+}
+
+// Spaces all five boxes evenly down the group, one row step apart.
+void TForm1::placeBoxes(int rows)
+{
+    const int step = GroupBox1->height() / rows;
+    const int width = std::max(0, GroupBox1->width() - 25);
+    for (int k = 1; k <= MaxAnswers; ++k)
+        box(k)->setGeometry(8, step * k, width, box(k)->height());
+}
+
+void TForm1::Button2Click()
+{
+    if (CurQuestion < 1 || CurQuestion > QuestionCount)
+        return;
+    TTicks ticks{};
+    for (int k = 1; k <= MaxAnswers; ++k)
+        ticks[k - 1] = box(k)->isChecked();
+    if (!AcceptAnswer(ticks))
+        MessageDlg("Ответ не выбран");
+    if (CurQuestion <= QuestionCount)
+        DrawQuestions(CurQuestion);
+    else
+        GetResolts();
+}
+
+void TForm1::GetResolts()
+{
+    Form2->show();
+    Form2->activateWindow();
+    setEnabled(false);
+    Form2->DrawAns(QuestionCount);
+    const TScore score = CountScore();
+    MessageDlg(ScoreText(score.got, score.total));
+}
+
+void TForm1::N2Click(QObject *)
+{
+    close();
+}
+
+void TForm1::toggleBox(int k)
+{
+    QCheckBox *target = box(k);
+    if (!target->isHidden())
+        target->click();
+}
+
+void TForm1::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // Qt reports an activation on every return to the window, from another
+    // program, a message box or the taskbar; the quiz starts on the first only.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !activated_) {
+        activated_ = true;
+        FormActivate();
+    }
+    if (event->type() == QEvent::WindowStateChange && !isMinimized())
+        FormPaint();
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
+    FormPaint();
+}
+
+void TForm1::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    adoptFrame();
+}
+
+// The window manager's frame is known only once the window is framed, and Qt
+// reports it with a move, not a resize. Until then the outer size is the
+// client size; when the frame first shows up, the window gets its designed
+// outer size.
+void TForm1::adoptFrame()
+{
+    const QSize frame = frameGeometry().size() - size();
+    if (frame == frame_)
+        return;
+    frame_ = frame;
+    if (!frameKnown_ && windowState() == Qt::WindowNoState)
+        resize(DesignedSize - frame);
+    frameKnown_ = true;
+    FormResize();
+    FormPaint();
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    // The program ends with this window, the results window included.
+    Form2->hide();
+    event->accept();
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The question window: one question at a time, its options as check boxes,
+// and the accept button.
+
+#include "ui_Main.h"
+
+#include <QMainWindow>
+#include <QSize>
+
+#include <array>
+#include <cstdint>
+
+class QCheckBox;
+
+class TForm1 : public QMainWindow, public Ui_Form1 {
+    Q_OBJECT
+
+public:
+    // The window's designed outer size, frame and title bar included.
+    static constexpr QSize DesignedSize{501, 387};
+
+    explicit TForm1(QWidget *parent = nullptr);
+
+    void DrawQuestions(std::uint16_t N);
+    void GetResolts();
+    void FormResize();
+    void FormActivate();
+    void FormPaint();
+
+    QCheckBox *box(int k) const { return boxes_.at(k - 1); }
+
+public slots:
+    void Button2Click();
+    void N2Click(QObject *Sender = nullptr);
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void showQuestion(std::uint16_t N, bool keepTicks);
+    void placeBoxes(int rows);
+    void adoptFrame();
+    void toggleBox(int k);
+
+    std::array<QCheckBox *, 5> boxes_{};
+    bool activated_ = false;
+    bool frameKnown_ = false;
+    QSize frame_{0, 0};
+};
+
+extern TForm1 *Form1;

@@ -1,0 +1,60 @@
+#include "Unit2.h"
+
+#include "Main.h"
+#include "quiz.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QScreen>
+
+TForm2 *Form2 = nullptr;
+
+TForm2::TForm2(QWidget *parent)
+    : QMainWindow(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                              | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+    setupUi(this);
+    setFixedSize(403, 257);
+    // A label rather than a status message: menus clear status messages.
+    auto *panel = new QLabel(QStringLiteral("Рекомендуем повторить теорию и пройти тест еще раз"));
+    panel->setObjectName(QStringLiteral("StatusPanel"));
+    panel->setFont(QFont()); // the system's font, not the window's
+    StatusBar1->addWidget(panel, 1);
+}
+
+void TForm2::FormShow()
+{
+    Memo1->clear();
+}
+
+void TForm2::DrawAns(std::uint16_t N)
+{
+    for (const std::string &line : MissedLines(N))
+        Memo1->appendPlainText(QString::fromStdString(line));
+}
+
+void TForm2::FormClose()
+{
+    Form1->setEnabled(true);
+    hide();
+    // Qt activates nothing when this window hides; the question window's
+    // activation is the program's own call.
+    Form1->FormActivate();
+    Form1->N2Click(this);
+}
+
+void TForm2::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous()) {
+        if (const QScreen *screen = Form1 ? Form1->screen() : this->screen())
+            move(screen->availableGeometry().center() - rect().center());
+        FormShow();
+    }
+    QMainWindow::showEvent(event);
+}
+
+void TForm2::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    FormClose();
+}
