@@ -1,0 +1,83 @@
+#pragma once
+// Starts and ends the quiz's two windows inside a test, as the program does,
+// and closes its message boxes the ways a student can.
+
+#include "Main.h"
+#include "Unit2.h"
+#include "quiz.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace quiztest {
+
+// The two windows as the program creates them, the question window shown.
+// Destroying it destroys both and leaves the bank empty for the next test.
+struct QuizWindows {
+    QuizWindows()
+    {
+        Bilets = {};
+        CurQuestion = 0;
+        form1 = std::make_unique<TForm1>();
+        Form1 = form1.get();
+        form2 = std::make_unique<TForm2>();
+        Form2 = form2.get();
+        Form1->show();
+    }
+    ~QuizWindows()
+    {
+        form2.reset();
+        form1.reset();
+        Form1 = nullptr;
+        Form2 = nullptr;
+        Bilets = {};
+        CurQuestion = 0;
+    }
+    // True once the first activation has drawn question 1.
+    bool started() const { return CurQuestion == 1 && Form1->GroupBox1->title() == "Вопрос №1"; }
+
+    std::unique_ptr<TForm1> form1;
+    std::unique_ptr<TForm2> form2;
+};
+
+enum class CloseBy { Button, Enter, Escape, CloseBox };
+
+// Closes the next modal message box the given way as soon as it is open, and
+// reports its text (carriage returns as the box shows them) to `seen`.
+// Gives up after about five seconds, so that a box that never came cannot be
+// mistaken for a later one.
+inline void closeNextMessage(CloseBy how, QString *seen = nullptr, std::function<void()> whileOpen = {},
+                             int triesLeft = 500)
+{
+    QTimer::singleShot(triesLeft == 500 ? 0 : 10, [=] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            if (triesLeft > 0)
+                closeNextMessage(how, seen, whileOpen, triesLeft - 1);
+            return;
+        }
+        if (seen)
+            *seen = box->text();
+        if (whileOpen)
+            whileOpen();
+        switch (how) {
+        case CloseBy::Button: box->button(QMessageBox::Ok)->click(); break;
+        case CloseBy::Enter: QTest::keyClick(box, Qt::Key_Return); break;
+        case CloseBy::Escape: QTest::keyClick(box, Qt::Key_Escape); break;
+        case CloseBy::CloseBox: box->close(); break;
+        }
+    });
+}
+
+inline QString shownCaption(int k) { return Form1->box(k)->text(); }
+
+} // namespace quiztest
