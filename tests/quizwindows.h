@@ -78,6 +78,12 @@ inline void closeNextMessage(CloseBy how, QString *seen = nullptr, std::function
     });
 }
 
-inline QString shownCaption(int k) { return Form1->box(k)->text(); }
+// Gives the question window the outer size `outer`, frame included, and waits
+// until it has it.
+inline bool resizeOuter(QSize outer)
+{
+    Form1->resize(outer - (Form1->frameGeometry().size() - Form1->size()));
+    return QTest::qWaitFor([&] { return Form1->frameGeometry().size() == outer; });
+}
 
 } // namespace quiztest

@@ -1,0 +1,126 @@
+// The question window's layout after its outer size, and how a question is
+// drawn into it.
+#include "quizwindows.h"
+
+using namespace quiztest;
+
+class TstLayout : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        windows = std::make_unique<QuizWindows>();
+        QTRY_VERIFY(windows->started());
+    }
+    void cleanup() { windows.reset(); }
+
+    void startsAtDesignedOuterSize();
+    void layout_data();
+    void layout();
+    void display_data();
+    void display();
+    void fiveOptionsAfterThree();
+
+private:
+    std::unique_ptr<QuizWindows> windows;
+};
+
+void TstLayout::startsAtDesignedOuterSize()
+{
+    QVERIFY(Form1->frameGeometry().size() != Form1->size()); // the platform draws a frame
+    QTRY_COMPARE(Form1->frameGeometry().size(), QSize(501, 387));
+    QCOMPARE(Form1->GroupBox1->geometry(), QRect(2, 173, 488, 123));
+}
+
+void TstLayout::layout_data()
+{
+    QTest::addColumn<QSize>("outer");
+    QTest::addColumn<QRect>("memo");
+    QTest::addColumn<QRect>("group");
+    QTest::addColumn<int>("buttonTop");
+    QTest::addRow("designed_501x387") << QSize(501, 387) << QRect(2, 0, 488, 163) << QRect(2, 173, 488, 123) << 301;
+    QTest::addRow("larger_601x500") << QSize(601, 500) << QRect(2, 0, 588, 220) << QRect(2, 230, 588, 180) << 415;
+    QTest::addRow("odd_height_401") << QSize(601, 401) << QRect(2, 0, 588, 170) << QRect(2, 180, 588, 130) << 315;
+    QTest::addRow("tall_2200") << QSize(700, 2200) << QRect(2, 0, 687, 1070) << QRect(2, 1080, 687, 1030) << 2115;
+}
+
+// The offscreen platform draws no frame, so the outer size is the client size.
+void TstLayout::layout()
+{
+    QFETCH(QSize, outer);
+    QFETCH(QRect, memo);
+    QFETCH(QRect, group);
+    QFETCH(int, buttonTop);
+    QVERIFY(resizeOuter(outer));
+    QCOMPARE(Form1->Memo1->geometry(), memo);
+    QCOMPARE(Form1->GroupBox1->geometry(), group);
+    QCOMPARE(Form1->Button2->geometry(), QRect(5, buttonTop, 84, 25));
+    Form1->FormResize();
+    QCOMPARE(Form1->GroupBox1->geometry(), group);
+}
+
+void TstLayout::display_data()
+{
+    QTest::addColumn<int>("question");
+    QTest::addColumn<int>("height"); // of the window
+    QTest::addColumn<QList<int>>("tops"); // of the shown boxes
+    QTest::addRow("two_options") << 11 << 387 << QList<int>{30, 60};
+    QTest::addRow("three_options") << 1 << 387 << QList<int>{30, 60, 90};
+    QTest::addRow("four_options") << 2 << 387 << QList<int>{24, 48, 72, 96};
+    QTest::addRow("five_options") << 4 << 387 << QList<int>{20, 40, 60, 80, 100};
+    QTest::addRow("last_question") << 50 << 387 << QList<int>{24, 48, 72, 96};
+    // A group 1030 high: the row step is past 256.
+    QTest::addRow("three_options_2200_high") << 1 << 2200 << QList<int>{257, 514, 771};
+    QTest::addRow("five_options_2200_high") << 4 << 2200 << QList<int>{171, 342, 513, 684, 855};
+}
+
+void TstLayout::display()
+{
+    QFETCH(int, question);
+    QFETCH(int, height);
+    QFETCH(QList<int>, tops);
+    QVERIFY(resizeOuter({501, height}));
+    for (int k = 1; k <= 5; ++k)
+        Form1->box(k)->setChecked(true);
+    CurQuestion = question;
+
+    Form1->DrawQuestions(question);
+    const TBilet &q = Bilets[question];
+    QCOMPARE(Form1->Memo1->toPlainText(), QString::fromStdString(q.Question));
+    QCOMPARE(Form1->GroupBox1->title(), QString("Вопрос №%1").arg(question));
+    for (int k = 1; k <= 5; ++k) {
+        QCheckBox *box = Form1->box(k);
+        QCOMPARE(box->isVisible(), k <= tops.size());
+        QCOMPARE(box->text(), QString::fromStdString(q.Answers[k].Text));
+        QCOMPARE(box->isChecked(), false);
+        QCOMPARE(box->width(), 463);
+        QCOMPARE(box->x(), 8);
+        if (k <= tops.size())
+            QCOMPARE(box->y(), tops[k - 1]);
+    }
+    QCOMPARE(int(q.AnsCount), tops.size());
+}
+
+void TstLayout::fiveOptionsAfterThree()
+{
+    CurQuestion = 3;
+    Form1->DrawQuestions(3);
+    Form1->box(2)->setChecked(true);
+    CurQuestion = 4;
+    Form1->DrawQuestions(4);
+    for (int k = 1; k <= 5; ++k) {
+        QVERIFY(Form1->box(k)->isVisible());
+        QVERIFY(!Form1->box(k)->isChecked());
+        QCOMPARE(Form1->box(k)->text(), QString::fromStdString(Bilets[4].Answers[k].Text));
+    }
+    CurQuestion = 11;
+    Form1->DrawQuestions(11);
+    QVERIFY(Form1->box(2)->isVisible());
+    QVERIFY(!Form1->box(3)->isVisible());
+    QVERIFY(!Form1->box(5)->isVisible());
+    QVERIFY(Form1->box(5)->text().isEmpty());
+}
+
+QTEST_MAIN(TstLayout)
+#include "tst_layout.moc"
