@@ -4,6 +4,7 @@
 
 #include "Main.h"
 #include "Unit2.h"
+#include "messagedlg.h"
 #include "quiz.h"
 
 #include <QApplication>
@@ -76,6 +77,14 @@ inline void closeNextMessage(CloseBy how, QString *seen = nullptr, std::function
         case CloseBy::CloseBox: box->close(); break;
         }
     });
+}
+
+// The program ends when its last window closes: none may stay open. (Qt tells
+// no one while the test, not an event loop, runs the program.)
+inline bool programEnded()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::none_of(windows.begin(), windows.end(), [](QWidget *w) { return w->isVisible(); });
 }
 
 // Gives the question window the outer size `outer`, frame included, and waits
