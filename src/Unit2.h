@@ -7,8 +7,6 @@
 
 #include <cstdint>
 
-class QLabel;
-
 class TForm2 : public QMainWindow, public Ui_Form2 {
     Q_OBJECT
 

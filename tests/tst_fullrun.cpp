@@ -1,0 +1,171 @@
+// Whole runs through the real windows: fifty answers, the results window and
+// the score box, and every way the program ends.
+#include "quizwindows.h"
+
+using namespace quiztest;
+
+namespace {
+
+// Option 1 alone, except all shown options on question 34 and options 1 and 2
+// on question 4: what is missed is known from the bank's right options.
+bool ticks(int n, int k)
+{
+    if (n == 34)
+        return k <= Bilets[n].AnsCount;
+    return k == 1 || (n == 4 && k == 2);
+}
+
+QStringList expectedMissed()
+{
+    QStringList lines;
+    for (int n = 1; n <= 50; ++n)
+        for (int k = 1; k <= Bilets[n].AnsCount; ++k)
+            if (Bilets[n].Answers[k].Right && !ticks(n, k))
+                lines << QString("№%1 %2").arg(n).arg(QString::fromStdString(Bilets[n].Question));
+    return lines;
+}
+
+// Clicks the boxes, then the accept button, as the student would.
+void answer(int n)
+{
+    for (int k = 1; k <= Bilets[n].AnsCount; ++k)
+        if (ticks(n, k))
+            QTest::mouseClick(Form1->box(k), Qt::LeftButton, {}, QPoint(6, Form1->box(k)->height() / 2));
+    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+}
+
+struct ScoreBox {
+    QString text;
+    QStringList listWhileOpen;
+    bool resultsShown = false;
+    bool questionsEnabled = true;
+};
+
+// Answers all fifty questions; the score box is closed by `how`.
+ScoreBox answerAll(CloseBy how)
+{
+    ScoreBox seen;
+    for (int n = 1; n < 50; ++n) {
+        answer(n);
+        if (CurQuestion != n + 1 || Form2->isVisible())
+            return seen;
+    }
+    closeNextMessage(how, &seen.text, [&seen] {
+        seen.listWhileOpen = Form2->Memo1->toPlainText().split('\n', Qt::SkipEmptyParts);
+        seen.resultsShown = Form2->isVisible();
+        seen.questionsEnabled = Form1->isEnabled();
+    });
+    answer(50);
+    return seen;
+}
+
+} // namespace
+
+class TstFullRun : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        windows = std::make_unique<QuizWindows>();
+        QTRY_VERIFY(windows->started());
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+    }
+    void cleanup() { windows.reset(); }
+
+    void wholeRun_data();
+    void wholeRun();
+    void endsMidQuiz_data();
+    void endsMidQuiz();
+
+private:
+    std::unique_ptr<QuizWindows> windows;
+};
+
+enum class End { CloseResults, CloseMainWindow };
+Q_DECLARE_METATYPE(End)
+
+void TstFullRun::wholeRun_data()
+{
+    QTest::addColumn<CloseBy>("how");
+    QTest::addColumn<End>("end");
+    QTest::addRow("score_ok_then_close_results") << CloseBy::Button << End::CloseResults;
+    QTest::addRow("score_escape_then_close_main_window") << CloseBy::Escape << End::CloseMainWindow;
+}
+
+void TstFullRun::wholeRun()
+{
+    QFETCH(CloseBy, how);
+    QFETCH(End, end);
+    int shown = 0;
+    struct ShowCounter : QObject {
+        int *count;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            *count += e->type() == QEvent::Show;
+            return false;
+        }
+    } counter;
+    counter.count = &shown;
+    Form2->installEventFilter(&counter);
+
+    const ScoreBox seen = answerAll(how);
+    QCOMPARE(CurQuestion, 51);
+    // Option 1 is right on 15 questions, 34 among them, which adds its 2 and 5.
+    QCOMPARE(seen.text, QString("Правильных ответов: 17\n28%"));
+    QVERIFY(seen.resultsShown);
+    QVERIFY(!seen.questionsEnabled);
+    QCOMPARE(seen.listWhileOpen, expectedMissed());
+    QCOMPARE(seen.listWhileOpen.size(), 60 - 17);
+    QCOMPARE(Form2->size(), QSize(403, 257));
+    QCOMPARE(Form2->Memo1->size(), QSize(403, 238));
+    QCOMPARE(Form2->StatusBar1->findChild<QLabel *>()->text(),
+             QString("Рекомендуем повторить теорию и пройти тест еще раз"));
+
+    // The question window keeps showing the last question; nothing reads past the bank.
+    QVERIFY(resizeOuter({640, 480}));
+    Form1->showMinimized();
+    Form1->showNormal();
+    QCOMPARE(Form1->GroupBox1->title(), QString("Вопрос №50"));
+
+    if (end == End::CloseResults) {
+        Form2->close();
+        QCOMPARE(CurQuestion, 1); // reloaded and redrawn on the way out
+        QCOMPARE(Form1->GroupBox1->title(), QString("Вопрос №1"));
+        QVERIFY(Form1->isEnabled());
+    } else {
+        Form1->close();
+    }
+    QTRY_VERIFY(programEnded());
+    QCOMPARE(shown, 1);
+}
+
+enum class Exit { MenuItem, CloseBox };
+Q_DECLARE_METATYPE(Exit)
+
+void TstFullRun::endsMidQuiz_data()
+{
+    QTest::addColumn<Exit>("exit");
+    QTest::addColumn<int>("answered");
+    QTest::addRow("menu_item_at_start") << Exit::MenuItem << 0;
+    QTest::addRow("menu_item_at_question_50") << Exit::MenuItem << 49;
+    QTest::addRow("close_box_midway") << Exit::CloseBox << 20;
+}
+
+void TstFullRun::endsMidQuiz()
+{
+    QFETCH(Exit, exit);
+    QFETCH(int, answered);
+    for (int n = 1; n <= answered; ++n)
+        answer(n);
+    QCOMPARE(CurQuestion, answered + 1);
+    if (exit == Exit::MenuItem)
+        Form1->N2->trigger();
+    else
+        Form1->close();
+    QTRY_VERIFY(programEnded());
+    QVERIFY(!Form2->isVisible());
+}
+
+QTEST_MAIN(TstFullRun)
+#include "tst_fullrun.moc"
