@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QToolTip>
 
 TForm2 *Form2 = nullptr;
 
@@ -18,7 +19,8 @@ TForm2::TForm2(QWidget *parent)
     // A label rather than a status message: menus clear status messages.
     auto *panel = new QLabel(QStringLiteral("Рекомендуем повторить теорию и пройти тест еще раз"));
     panel->setObjectName(QStringLiteral("StatusPanel"));
-    panel->setFont(QFont()); // the system's font, not the window's
+    panel->setFont(QToolTip::font());
+    panel->setForegroundRole(QPalette::ButtonText);
     StatusBar1->addWidget(panel, 1);
 }
 
