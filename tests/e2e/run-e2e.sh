@@ -1,0 +1,343 @@
+#!/usr/bin/env bash
+# Takes the whole quiz the way a student would, on a private X server with a
+# real window manager: mouse and keyboard, an empty answer, a detour through
+# another program's window, the results window and closing it.
+#
+# usage: run-e2e.sh path/to/history-quiz screenshot-dir
+set -uo pipefail
+
+if (($# != 2)); then
+  echo "usage: $0 path/to/history-quiz screenshot-dir" >&2
+  exit 2
+fi
+bin=$(realpath "$1")
+out=$2
+mkdir -p "$out"
+out=$(realpath "$out")
+
+readonly quiz_title='Тестирование по дисциплине "История" №1'
+readonly results_title='Список неправильно отвеченных вопросов'
+readonly outer_w=501 outer_h=387 outer_x=260 outer_y=176
+readonly results_w=403 results_h=257
+
+work=$(mktemp -d /tmp/hq-e2e.XXXXXX)
+xvfb_pid='' wm_pid='' quiz_pid='' other_pid='' display=''
+
+cleanup() {
+  local pid
+  for pid in "$quiz_pid" "$other_pid" "$wm_pid" "$xvfb_pid"; do
+    [[ -n $pid ]] && kill "$pid" 2>/dev/null
+  done
+  for pid in "$quiz_pid" "$other_pid" "$wm_pid" "$xvfb_pid"; do
+    [[ -n $pid ]] && wait "$pid" 2>/dev/null
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'fail "interrupted"' INT TERM HUP
+
+fail() {
+  echo "FAIL: $*"
+  if [[ -n $display ]]; then
+    DISPLAY=$display import -window root "$out/failure.png" 2>/dev/null &&
+      echo "screen at the failure: $out/failure.png"
+  fi
+  if [[ -s $work/quiz.stderr ]]; then
+    echo "--- program's stderr ---"
+    tail -n 100 "$work/quiz.stderr"
+    echo "------------------------"
+  fi
+  exit 1
+}
+
+step() { echo "-- $*"; }
+
+# poll SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds.
+poll() {
+  local deadline=$((SECONDS + $1))
+  shift
+  while ! "$@"; do
+    ((SECONDS >= deadline)) && return 1
+    sleep 0.1
+  done
+}
+
+# --- the X server and the window manager ---------------------------------
+
+server_answers() { xdpyinfo >/dev/null 2>&1; }
+for n in $(seq 71 199); do
+  [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
+  Xvfb ":$n" -noreset -screen 0 1280x1024x24 >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=":$n"
+  # Another program may take the same number at the same moment; then this
+  # server dies and the next number is tried.
+  if poll 15 server_answers; then
+    display=":$n"
+    break
+  fi
+  kill "$xvfb_pid" 2>/dev/null
+  wait "$xvfb_pid" 2>/dev/null
+  xvfb_pid=''
+done
+[[ -n $display ]] || fail "could not start Xvfb on any display from :71 to :199"
+step "Xvfb on $display"
+
+# An empty config home keeps a user's own openbox settings (and key bindings)
+# out of the test; openbox falls back to the system rc.xml, which binds Alt+F4.
+mkdir -p "$work/config" "$work/runtime"
+chmod 700 "$work/runtime"
+XDG_CONFIG_HOME=$work/config openbox >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+poll 15 wm_up || fail "openbox did not come up: $(cat "$work/openbox.log")"
+step "openbox up"
+
+# --- helpers on windows ----------------------------------------------------
+
+find_visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
+# wait_window SECONDS REGEX: prints the id of the first visible window so named.
+wait_window() {
+  local id
+  id=$(timeout "$1" xdotool search --sync --onlyvisible --name "$2" 2>/dev/null | head -n 1)
+  [[ -n $id ]] && echo "$id"
+}
+is_active() { [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]]; }
+no_window() { [[ -z $(find_visible "$1") ]]; }
+results_absent() { no_window "^${results_title}\$"; }
+quiz_running() { [[ -e /proc/$quiz_pid && $(awk '{print $3}' "/proc/$quiz_pid/stat" 2>/dev/null) != Z ]]; }
+
+# frame WID: sets fl fr ft fb (frame extents), cw ch (client size) and
+# fx fy (frame position on the screen).
+frame() {
+  local ext geom
+  ext=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p')
+  [[ -n $ext ]] || return 1
+  IFS=', ' read -r fl fr ft fb <<<"$ext"
+  geom=$(xdotool getwindowgeometry --shell "$1") || return 1
+  cw=$(sed -n 's/^WIDTH=//p' <<<"$geom")
+  ch=$(sed -n 's/^HEIGHT=//p' <<<"$geom")
+  # getwindowgeometry's X/Y are off under a reparenting WM; xwininfo's
+  # absolute position is the client's, exactly.
+  local info ax ay
+  info=$(xwininfo -id "$1") || return 1
+  ax=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
+  ay=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
+  fx=$((ax - fl))
+  fy=$((ay - ft))
+}
+outer_is_designed() {
+  frame "$quiz" && ((cw + fl + fr == outer_w && ch + ft + fb == outer_h))
+}
+
+# shoot WID FILE: the window with its frame, as the student sees it.
+shoot() {
+  frame "$1" || return 1
+  import -window root -crop "$((cw + fl + fr))x$((ch + ft + fb))+$fx+$fy" +repage "$2"
+}
+
+# The pixel column X (screen coordinates) from Y0 to Y1, one grey level a line.
+column() {
+  import -window root -crop "1x$(($3 - $2 + 1))+$1+$2" +repage -colorspace gray -depth 8 txt:- |
+    sed -n 's/^0,\([0-9]*\):.*gray(\([0-9.]*\)%\{0,1\}).*/\1 \2/p' |
+    while read -r y g; do echo "$((y + $2)) $g"; done
+}
+
+# expect_quiz_active WHERE: the quiz's window must be the active one, as after any of its
+# own dialogs closes; a lost focus is a fault the student would feel.
+expect_quiz_active() {
+  poll 5 is_active "$quiz" && return
+  results_absent || fail "$1: the results window is already shown"
+  no_window '^Warning$' || fail "$1: a \"Warning\" box is open: an answer was not accepted (a key or click lost?)"
+  fail "$1: the question window is not active (active: $(xdotool getactivewindow 2>/dev/null))"
+}
+
+# empty_accept WHERE: Enter with nothing ticked must bring up the warning and
+# leave the question as it is. Since Qt handles input in order, the warning
+# also shows that every earlier key and click has been handled.
+empty_accept() {
+  expect_quiz_active "$1"
+  xdotool key Return
+  local warn
+  warn=$(wait_window 10 '^Warning$') || fail "$1: no \"Warning\" box after accepting an empty answer"
+  poll 5 is_active "$warn" || fail "$1: the \"Warning\" box did not get the focus"
+  xdotool key Escape
+  poll 10 no_window '^Warning$' || fail "$1: Escape did not close the \"Warning\" box"
+  expect_quiz_active "$1, after the \"Warning\" box"
+}
+
+# --- the question window ---------------------------------------------------
+
+step "starting $bin"
+env -u QT_QPA_PLATFORM DISPLAY="$display" XDG_RUNTIME_DIR="$work/runtime" \
+  "$bin" >"$work/quiz.stdout" 2>"$work/quiz.stderr" &
+quiz_pid=$!
+
+quiz=$(wait_window 30 "^${quiz_title}\$") || fail "no window named «$quiz_title» within 30 s"
+step "question window $quiz"
+
+# The program sets its outer size once the window manager's frame is known.
+if ! poll 10 outer_is_designed; then
+  frame "$quiz"
+  fail "outer size is $((cw + fl + fr))x$((ch + ft + fb)) (client ${cw}x${ch}, frame $fl,$fr,$ft,$fb), not ${outer_w}x${outer_h}"
+fi
+# The window manager may still be placing the window.
+at_designed_place() { frame "$quiz" && ((fx == outer_x && fy == outer_y)); }
+poll 5 at_designed_place || fail "window frame at $fx,$fy, not $outer_x,$outer_y"
+step "outer size ${outer_w}x${outer_h} at $fx,$fy; frame extents l=$fl r=$fr t=$ft b=$fb"
+
+# The quiz starts on the window's first activation; a new window gets the
+# focus under openbox, and the test takes it explicitly only if it did not.
+if ! poll 5 is_active "$quiz"; then
+  xdotool windowactivate --sync "$quiz"
+fi
+expect_quiz_active "start"
+
+# Waits until two shots a moment apart agree: the window has painted. PNG
+# files of equal pixels may differ in their time stamps, so compare pixels.
+same_pixels() { compare -metric AE "$1" "$2" null: 2>&1 | grep -qx '0'; }
+settled() { shoot "$quiz" "$work/a.png" && sleep 0.3 && shoot "$quiz" "$work/b.png" && same_pixels "$work/a.png" "$work/b.png"; }
+poll 10 settled || fail "the question window keeps changing"
+cp "$work/b.png" "$out/question-window.png"
+step "saved $out/question-window.png"
+
+# Where things are. The central widget starts under the menu bar, and its
+# first child, the question text, has a 1-pixel border with a white inside:
+# the first white pixel down the middle of the client area is one below the
+# menu bar. The layout rule puts the group at H/2-20 in the central widget,
+# H/2-70 high, and the accept button 5 below it; box k sits k*step down the
+# group, step = height/4 for 2-3 options, /5 for 4, /6 for 5.
+frame "$quiz"
+cx=$((fx + fl)) cy=$((fy + ft))
+menu_h=''
+while read -r y g; do
+  if [[ $g == 100 || $g == 255 ]]; then
+    menu_h=$((y - cy - 1))
+    break
+  fi
+done < <(column $((cx + cw / 2)) "$cy" $((cy + ch / 2)))
+[[ -n $menu_h ]] || fail "cannot find the question text under the menu bar"
+((menu_h >= 10 && menu_h <= 40)) || fail "menu bar measured $menu_h px high"
+group_y=$((menu_h + outer_h / 2 - 20)) # in client coordinates
+group_h=$((outer_h / 2 - 70))
+button_x=$((5 + 84 / 2))
+button_y=$((group_y + group_h + 5 + 25 / 2))
+box_x=$((2 + 8 + 7)) # the middle of the tick square
+step "menu bar ${menu_h} px; group at client y=$group_y, ${group_h} px high; accept button at $button_x,$button_y"
+
+# Question 1 has three options: three empty tick squares (white insides) one
+# step (group_h/4) apart, down the boxes' column, and nothing more below.
+tops=()
+prev=0
+while read -r y g; do
+  white=0
+  [[ $g == 100 || $g == 255 ]] && white=1
+  ((white && !prev)) && tops+=($((y - cy)))
+  prev=$white
+done < <(column $((cx + box_x)) $((cy + group_y)) $((cy + group_y + group_h)))
+step "tick squares of question 1 start at client y=${tops[*]}"
+((${#tops[@]} == 3)) || fail "question 1 shows ${#tops[@]} tick squares, not 3"
+q1_step=$((group_h / 4))
+((tops[1] - tops[0] == q1_step && tops[2] - tops[1] == q1_step)) ||
+  fail "question 1's boxes are not $q1_step px apart: ${tops[*]}"
+# Box 1 of question 1: the middle of its square.
+q1_box_y=$((tops[0] + 6))
+# Box 1 of any question: step is 30, 24 or 20, the box 17 high, so group
+# rows 30..36 are in box 1 whatever the number of options.
+any_box_y=$((group_y + 33))
+step "box 1 of question 1 at $box_x,$q1_box_y; box 1 of any question at $box_x,$any_box_y"
+
+click() { xdotool mousemove --window "$quiz" "$1" "$2" click 1; }
+
+# --- the answers -------------------------------------------------------------
+
+# Question 1: first an empty answer, then a tick and the button, by mouse.
+empty_accept "question 1"
+results_absent || fail "results window after an empty answer"
+click "$box_x" "$q1_box_y"
+click "$button_x" "$button_y"
+answered=1
+
+# The others, in a fixed mix: mostly option 1 by key, some by mouse, some with
+# more options, all the shown ones (keys of hidden boxes do nothing), or a box
+# ticked and unticked again.
+answer() {
+  local q=$1
+  expect_quiz_active "question $q"
+  case $((q % 10)) in
+    5) click "$box_x" "$any_box_y"; xdotool key Return ;;
+    7) xdotool key 1 2 Return ;;
+    3) xdotool key 1 2 3 4 5 Return ;;
+    9) xdotool key 2 1 2 Return ;;
+    0) xdotool key 1; click "$button_x" "$button_y" ;;
+    *) xdotool key 1 Return ;;
+  esac
+}
+
+for q in $(seq 2 25); do
+  answer "$q"
+  answered=$q
+done
+empty_accept "after $answered answers"
+results_absent || fail "results window after $answered answers"
+
+# Another program's window takes the focus, and then the student comes back.
+xmessage -name other "other window" >/dev/null 2>&1 &
+other_pid=$!
+other=$(timeout 15 xdotool search --sync --onlyvisible --classname '^other$' 2>/dev/null | head -n 1)
+[[ -n $other ]] || fail "the other program's window did not show"
+xdotool windowactivate --sync "$other"
+poll 5 is_active "$other" || fail "could not activate the other program's window"
+sleep 1
+quiz_running || fail "the program ended while another window was active"
+xdotool windowactivate --sync "$quiz"
+expect_quiz_active "back from the other window"
+step "visited another window and came back"
+
+for q in $(seq 26 49); do
+  answer "$q"
+  answered=$q
+done
+# The warning doubles as proof that all 49 answers have been handled.
+empty_accept "after $answered answers"
+results_absent || fail "results window after only $answered answers: the quiz restarted or lost an answer"
+step "no results window after $answered answers"
+
+answer 50
+results=$(wait_window 10 "^${results_title}\$") || fail "no results window within 10 s of the 50th answer"
+step "results window $results"
+score=$(wait_window 10 '^Warning$') || fail "no score box over the results window"
+poll 5 is_active "$score" || fail "the score box did not get the focus"
+import -window root "$out/results-with-score.png"
+
+frame "$results"
+((cw == results_w && ch == results_h)) || fail "results window client ${cw}x${ch}, not ${results_w}x${results_h}"
+# Centred on the screen, by its client area or by its frame.
+scr=$(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9]*\)x\([0-9]*\) pixels.*/\1 \2/p')
+read -r sw sh <<<"$scr"
+dx=$((2 * (fx + fl) + cw - sw)) dy=$((2 * (fy + ft) + ch - sh))
+((dx * dx <= 4 * (fl + fr + 1) ** 2 && dy * dy <= 4 * (ft + fb + 1) ** 2)) ||
+  fail "results window at $((fx + fl)),$((fy + ft)) is not centred on the ${sw}x${sh} screen"
+
+xdotool key Return
+poll 10 no_window '^Warning$' || fail "Return did not close the score box"
+poll 5 is_active "$results" || fail "the results window is not active after the score box"
+shot_results() { shoot "$results" "$work/a.png" && sleep 0.3 && shoot "$results" "$work/b.png" && same_pixels "$work/a.png" "$work/b.png"; }
+poll 10 shot_results || fail "the results window keeps changing"
+cp "$work/b.png" "$out/results-window.png"
+step "saved $out/results-window.png"
+
+# Closing the results window the window manager's way (WM_DELETE_WINDOW)
+# ends the program.
+xdotool windowactivate --sync "$results"
+xdotool key alt+F4
+quiz_ended() { ! quiz_running; }
+if ! poll 15 quiz_ended; then
+  fail "the program did not end within 15 s of closing the results window"
+fi
+wait "$quiz_pid"
+status=$?
+quiz_pid=''
+((status == 0)) || fail "the program ended with status $status"
+
+echo "PASS: 50 answers, results window after the 50th, program ended with status 0"
