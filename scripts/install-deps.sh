@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake make
-  qt6-base-dev libgl-dev fonts-dejavu-core   # the program
+  qt6-base-dev libgl-dev fonts-liberation2 fonts-dejavu-core # the program
   xvfb openbox xdotool x11-utils imagemagick # the end-to-end test and screenshots
   libbenchmark-dev                           # the benchmarks
 )

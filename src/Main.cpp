@@ -1,7 +1,7 @@
 #include "Main.h"
 
 #include "Unit2.h"
-#include "icon.h"
+#include "appearance.h"
 #include "messagedlg.h"
 #include "quiz.h"
 
@@ -17,6 +17,7 @@ TForm1::TForm1(QWidget *parent)
 {
     setupUi(this);
     setWindowIcon(QuizIcon());
+    UseWindowFont(this);
     boxes_ = {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5};
     move(260, 176);
 

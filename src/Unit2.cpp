@@ -1,6 +1,7 @@
 #include "Unit2.h"
 
 #include "Main.h"
+#include "appearance.h"
 #include "quiz.h"
 
 #include <QCloseEvent>
@@ -15,6 +16,7 @@ TForm2::TForm2(QWidget *parent)
                               | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setupUi(this);
+    UseWindowFont(this);
     setFixedSize(403, 257);
     // A label rather than a status message: menus clear status messages.
     auto *panel = new QLabel(QStringLiteral("Рекомендуем повторить теорию и пройти тест еще раз"));
@@ -33,6 +35,8 @@ void TForm2::DrawAns(std::uint16_t N)
 {
     for (const std::string &line : MissedLines(N))
         Memo1->appendPlainText(QString::fromStdString(line));
+    Memo1->moveCursor(QTextCursor::Start); // the list is read from its top
+
 }
 
 void TForm2::FormClose()

@@ -1,6 +1,6 @@
 #include "Main.h"
 #include "Unit2.h"
-#include "icon.h"
+#include "appearance.h"
 
 #include <QApplication>
 

@@ -38,6 +38,7 @@ struct ScoreBox {
     QString text;
     QStringList listWhileOpen;
     bool resultsShown = false;
+    bool listAtTop = false;
     bool questionsEnabled = true;
 };
 
@@ -53,6 +54,7 @@ ScoreBox answerAll(CloseBy how)
     closeNextMessage(how, &seen.text, [&seen] {
         seen.listWhileOpen = Form2->Memo1->toPlainText().split('\n', Qt::SkipEmptyParts);
         seen.resultsShown = Form2->isVisible();
+        seen.listAtTop = Form2->Memo1->verticalScrollBar()->value() == 0;
         seen.questionsEnabled = Form1->isEnabled();
     });
     answer(50);
@@ -114,6 +116,7 @@ void TstFullRun::wholeRun()
     // Option 1 is right on 15 questions, 34 among them, which adds its 2 and 5.
     QCOMPARE(seen.text, QString("Правильных ответов: 17\n28%"));
     QVERIFY(seen.resultsShown);
+    QVERIFY(seen.listAtTop);
     QVERIFY(!seen.questionsEnabled);
     QCOMPARE(seen.listWhileOpen, expectedMissed());
     QCOMPARE(seen.listWhileOpen.size(), 60 - 17);
