@@ -1,0 +1,295 @@
+// Runs the benchmark programs and prints their figures as one Markdown table.
+//
+//   bench-driver QUIZ_PROBE MINIMAL_PROBE RESPONSIVENESS LOGIC [LAUNCHES]
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+long long monotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1'000'000'000LL + ts.tv_nsec;
+}
+
+[[noreturn]] void fail(const std::string &what)
+{
+    std::fprintf(stderr, "bench-driver: %s\n", what.c_str());
+    std::exit(1);
+}
+
+struct Result {
+    bool ok = false;
+    std::string out, err;
+    double cpuMs = 0; // user + system time of the child
+};
+
+// Runs a program with its standard output on a pipe and its standard error in
+// a temporary file, shown only when the program fails. With `stampLaunch`, the
+// CLOCK_MONOTONIC time taken just before the spawn is the first argument.
+Result tryRun(const std::string &program, std::vector<std::string> args, bool stampLaunch = false)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        fail("pipe");
+    char errPath[] = "/tmp/bench-stderr-XXXXXX";
+    const int errFd = mkstemp(errPath);
+    if (errFd < 0)
+        fail("mkstemp");
+    unlink(errPath);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
+    posix_spawn_file_actions_addclose(&actions, errFd);
+
+    char stamp[32] = "";
+    std::vector<char *> argv{const_cast<char *>(program.c_str())};
+    if (stampLaunch)
+        argv.push_back(stamp);
+    for (std::string &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    if (stampLaunch)
+        std::snprintf(stamp, sizeof stamp, "%lld", monotonicNs());
+    pid_t pid = 0;
+    const int err = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (err != 0)
+        fail("cannot start " + program);
+
+    Result r;
+    char buf[4096];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
+        r.out.append(buf, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    r.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+              + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    lseek(errFd, 0, SEEK_SET);
+    for (ssize_t n; (n = read(errFd, buf, sizeof buf)) > 0;)
+        r.err.append(buf, static_cast<size_t>(n));
+    close(errFd);
+    return r;
+}
+
+std::string run(const std::string &program, std::vector<std::string> args)
+{
+    Result r = tryRun(program, std::move(args));
+    if (!r.ok)
+        fail(program + " failed:\n" + r.err);
+    return r.out;
+}
+
+// The numbers after `key` on its line of `text`.
+std::vector<double> field(const std::string &text, const std::string &key)
+{
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string first;
+        words >> first;
+        if (first != key)
+            continue;
+        std::vector<double> values;
+        for (double v; words >> v;)
+            values.push_back(v);
+        return values;
+    }
+    fail("no " + key + " in output");
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double worst(const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); }
+
+std::string fixed(double v, int decimals)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
+struct Row {
+    std::string measure, quiz, minimal, value, goal, met;
+};
+
+std::string yesNo(bool ok) { return ok ? "yes" : "**no**"; }
+
+struct Launches {
+    std::vector<double> startupMs, cpuMs, peakMiB;
+};
+
+// Alternates the two probes launch by launch, after one unrecorded launch of
+// each so that neither pays alone for a cold file cache. Empty when a probe
+// fails, with its standard error in `why`.
+std::optional<std::pair<Launches, Launches>> launchBoth(const std::string &quizProbe,
+                                                        const std::string &minimalProbe, int count,
+                                                        std::string &why)
+{
+    Launches quiz, minimal;
+    for (int i = -1; i < count; ++i)
+        for (auto [probe, into] : {std::pair{&quizProbe, &quiz}, std::pair{&minimalProbe, &minimal}}) {
+            const Result r = tryRun(*probe, {}, true);
+            if (!r.ok) {
+                why = *probe + ": " + r.err;
+                return std::nullopt;
+            }
+            if (i < 0)
+                continue;
+            into->startupMs.push_back(field(r.out, "startup_ns").at(0) / 1e6);
+            into->cpuMs.push_back(r.cpuMs);
+            into->peakMiB.push_back(field(r.out, "vmhwm_kb").at(0) / 1024);
+        }
+    return std::pair{quiz, minimal};
+}
+
+void addLaunchRows(std::vector<Row> &rows, const std::string &platform, const Launches &quiz,
+                   const Launches &minimal, int count)
+{
+    const std::string n = std::to_string(count);
+    const double qs = median(quiz.startupMs), ms = median(minimal.startupMs);
+    rows.push_back({"start-up to question 1 drawn (" + platform + ", median of " + n + ")",
+                    fixed(qs, 1) + " ms", fixed(ms, 1) + " ms", fixed(qs / ms, 3), "≤ 1.10",
+                    yesNo(qs / ms <= 1.10)});
+    const double qc = median(quiz.cpuMs), mc = median(minimal.cpuMs);
+    rows.push_back({"start-up CPU time, user + sys (" + platform + ", median of " + n + ")",
+                    fixed(qc, 1) + " ms", fixed(mc, 1) + " ms", fixed(qc / mc, 3), "—", "—"});
+    const double qm = median(quiz.peakMiB), mm = median(minimal.peakMiB);
+    rows.push_back({"peak RSS (VmHWM) at that frame (" + platform + ", median of " + n + ")",
+                    fixed(qm, 1) + " MiB", fixed(mm, 1) + " MiB", fixed(qm / mm, 3), "≤ 1.10",
+                    yesNo(qm / mm <= 1.10)});
+}
+
+void addUnmeasuredRow(std::vector<Row> &rows, const std::string &platform, const std::string &why)
+{
+    std::fprintf(stderr, "bench-driver: %s start-up not measured: %s\n", platform.c_str(), why.c_str());
+    rows.push_back({"start-up to question 1 drawn (" + platform + ")", "not measured, see stderr", "—", "—",
+                    "≤ 1.10", "—"});
+}
+
+// Medians of the Google Benchmark repetitions, in nanoseconds, by name.
+std::map<std::string, double> logicMedians(const std::string &program)
+{
+    const std::string out = run(program, {"--benchmark_format=json", "--benchmark_repetitions=5",
+                                          "--benchmark_report_aggregates_only=true"});
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(out));
+    std::map<std::string, double> medians;
+    const std::map<QString, double> perNs{{"ns", 1}, {"us", 1e3}, {"ms", 1e6}, {"s", 1e9}};
+    for (const QJsonValue &b : doc.object().value("benchmarks").toArray()) {
+        const QJsonObject o = b.toObject();
+        if (o.value("aggregate_name").toString() != "median")
+            continue;
+        medians[o.value("name").toString().toStdString()] =
+            o.value("real_time").toDouble() * perNs.at(o.value("time_unit").toString());
+    }
+    if (medians.empty())
+        fail("no benchmark medians from " + program);
+    return medians;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc < 5)
+        fail("usage: bench-driver QUIZ_PROBE MINIMAL_PROBE RESPONSIVENESS LOGIC [LAUNCHES]");
+    const std::string quizProbe = argv[1], minimalProbe = argv[2], responsiveness = argv[3],
+                      logic = argv[4];
+    const int launches = argc > 5 ? std::max(1, std::atoi(argv[5])) : 30;
+
+    std::vector<Row> rows;
+    // A real X server too, when there is one; the quiz starts on its first
+    // activation, so there it also needs a window manager.
+    std::vector<std::string> platforms{"offscreen"};
+    if (const char *display = std::getenv("DISPLAY"); display && *display)
+        platforms.push_back("xcb");
+    for (const std::string &platform : platforms) {
+        setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+        std::string why;
+        if (const auto both = launchBoth(quizProbe, minimalProbe, launches, why))
+            addLaunchRows(rows, platform, both->first, both->second, launches);
+        else if (platform == "offscreen")
+            fail("start-up probe failed: " + why);
+        else
+            addUnmeasuredRow(rows, platform, why);
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+    const std::string out = run(responsiveness, {});
+    const auto micros = [&out](const char *key) {
+        std::vector<double> us;
+        for (double ns : field(out, key))
+            us.push_back(ns / 1e3);
+        return us;
+    };
+    const auto us = [](double v) { return fixed(v, 0) + " µs"; };
+    const std::string clicks = std::to_string(field(out, "click_ns").size());
+    const std::pair<const char *, std::string> clickMeasures[] = {
+        {"click_ns", "accept → click() returns (" + clicks + " clicks that draw a next question, offscreen)"},
+        {"idle_ns", "accept → next question painted, events idle (click + processEvents)"},
+        {"click_cpu_ns", "accept → click() returns, main-thread CPU time"},
+        {"idle_cpu_ns", "accept → next question painted, events idle, main-thread CPU time"},
+    };
+    for (const auto &[key, label] : clickMeasures) {
+        const std::vector<double> v = micros(key);
+        rows.push_back({label + ", median", us(median(v)), "—", us(median(v)), "—", "—"});
+        rows.push_back({label + ", worst", us(worst(v)), "—", us(worst(v)), "< 1000 µs", yesNo(worst(v) < 1000)});
+    }
+
+    const std::pair<const char *, const char *> logicRows[] = {
+        {"BM_LoadBank_median", "LoadBank()"},
+        {"BM_AcceptAnswer50_median", "50 × AcceptAnswer()"},
+        {"BM_CountScore_median", "CountScore()"},
+        {"BM_MissedLines50_median", "MissedLines(50)"},
+    };
+    const std::map<std::string, double> logicNs = logicMedians(logic);
+    for (const auto &[name, label] : logicRows) {
+        const auto it = logicNs.find(name);
+        if (it == logicNs.end())
+            fail(std::string("no median for ") + name);
+        const std::string ns = fixed(it->second, 0) + " ns";
+        rows.push_back({std::string(label) + " (Google Benchmark, median of 5)", ns, "—", ns, "—", "—"});
+    }
+
+    std::printf("| measure | quiz | minimal | ratio or value | goal | met? |\n");
+    std::printf("| --- | ---: | ---: | ---: | --- | --- |\n");
+    for (const Row &r : rows)
+        std::printf("| %s | %s | %s | %s | %s | %s |\n", r.measure.c_str(), r.quiz.c_str(), r.minimal.c_str(),
+                    r.value.c_str(), r.goal.c_str(), r.met.c_str());
+    return 0;
+}
