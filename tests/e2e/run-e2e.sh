@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # Takes the whole quiz the way a student would, on a private X server with a
 # real window manager: mouse and keyboard, an empty answer, a detour through
-# another program's window, the results window and closing it.
+# another program's window, the results window and closing a window at the end.
 #
-# usage: run-e2e.sh path/to/history-quiz screenshot-dir
+# usage: run-e2e.sh path/to/history-quiz screenshot-dir [ending]
+#   ending close-results (the default): the student closes the results window.
+#   ending close-main: while the results window is open, the student closes
+#     the question window instead (disabled by then); the results window must
+#     go with it.
 set -uo pipefail
 
-if (($# != 2)); then
-  echo "usage: $0 path/to/history-quiz screenshot-dir" >&2
+usage() {
+  echo "usage: $0 path/to/history-quiz screenshot-dir [close-results|close-main]" >&2
   exit 2
-fi
+}
+(($# == 2 || $# == 3)) || usage
+ending=${3:-close-results}
+[[ $ending == close-results || $ending == close-main ]] || usage
 bin=$(realpath "$1")
 out=$2
 mkdir -p "$out"
@@ -308,7 +315,7 @@ results=$(wait_window 10 "^${results_title}\$") || fail "no results window withi
 step "results window $results"
 score=$(wait_window 10 '^Warning$') || fail "no score box over the results window"
 poll 5 is_active "$score" || fail "the score box did not get the focus"
-import -window root "$out/results-with-score.png"
+[[ $ending == close-results ]] && import -window root "$out/results-with-score.png"
 
 frame "$results"
 ((cw == results_w && ch == results_h)) || fail "results window client ${cw}x${ch}, not ${results_w}x${results_h}"
@@ -322,22 +329,46 @@ dx=$((2 * (fx + fl) + cw - sw)) dy=$((2 * (fy + ft) + ch - sh))
 xdotool key Return
 poll 10 no_window '^Warning$' || fail "Return did not close the score box"
 poll 5 is_active "$results" || fail "the results window is not active after the score box"
-shot_results() { shoot "$results" "$work/a.png" && sleep 0.3 && shoot "$results" "$work/b.png" && same_pixels "$work/a.png" "$work/b.png"; }
-poll 10 shot_results || fail "the results window keeps changing"
-cp "$work/b.png" "$out/results-window.png"
-step "saved $out/results-window.png"
 
-# Closing the results window the window manager's way (WM_DELETE_WINDOW)
-# ends the program.
-xdotool windowactivate --sync "$results"
-xdotool key alt+F4
+# The end: a window closed the window manager's way (Alt+F4 makes openbox
+# send WM_DELETE_WINDOW to the active window) ends the program.
+if [[ $ending == close-results ]]; then
+  shot_results() { shoot "$results" "$work/a.png" && sleep 0.3 && shoot "$results" "$work/b.png" && same_pixels "$work/a.png" "$work/b.png"; }
+  poll 10 shot_results || fail "the results window keeps changing"
+  cp "$work/b.png" "$out/results-window.png"
+  step "saved $out/results-window.png"
+
+  closed="the results window"
+  xdotool windowactivate --sync "$results"
+  xdotool key alt+F4
+else
+  # The question window, disabled behind the results window, is still on the
+  # screen; the student activates it and closes it.
+  [[ $(find_visible "^${quiz_title}\$") == "$quiz" ]] ||
+    fail "the question window is not shown while the results window is open"
+  closed="the question window"
+  # No --sync: it would wait for ever should openbox refuse the activation.
+  xdotool windowactivate "$quiz"
+  poll 5 is_active "$quiz" ||
+    fail "openbox did not activate the disabled question window (active: $(xdotool getactivewindow 2>/dev/null), results window $results)"
+  results_absent && fail "the results window went away when the question window was activated"
+  # Alt+F4 closes whichever window is active: it must still be the question
+  # window, or the results window would be the one closed.
+  is_active "$quiz" || fail "the question window lost the focus before Alt+F4"
+  xdotool key alt+F4
+fi
+step "Alt+F4 on $closed"
+
 quiz_ended() { ! quiz_running; }
 if ! poll 15 quiz_ended; then
-  fail "the program did not end within 15 s of closing the results window"
+  left=()
+  [[ -n $(find_visible "^${quiz_title}\$") ]] && left+=("the question window")
+  results_absent || left+=("the results window")
+  fail "the program did not end within 15 s of Alt+F4 on $closed; still shown: ${left[*]:-no window of it}"
 fi
 wait "$quiz_pid"
 status=$?
 quiz_pid=''
-((status == 0)) || fail "the program ended with status $status"
+((status == 0)) || fail "the program ended with status $status after Alt+F4 on $closed"
 
-echo "PASS: 50 answers, results window after the 50th, program ended with status 0"
+echo "PASS: 50 answers, results window after the 50th, Alt+F4 on $closed ended the program with status 0"
