@@ -8,12 +8,7 @@
 
 #include "Main.h"
 #include "Unit2.h"
-// QuizIcon() moves from icon.h to appearance.h; build against either.
-#if __has_include("appearance.h")
 #include "appearance.h"
-#else
-#include "icon.h"
-#endif
 #include "quiz.h"
 
 #include <QApplication>
