@@ -3,6 +3,7 @@
 #include "history-quiz.xpm"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QPixmap>
 #include <QWidget>
 
@@ -13,8 +14,14 @@ QIcon QuizIcon()
 
 void UseWindowFont(QWidget *window)
 {
+    // Only installed families: each missing one costs a fallback search in
+    // every text layout.
     QFont font = window->font();
-    font.setFamilies({font.family(), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                      QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
-    window->setFont(font);
+    for (const QString &family : {font.family(), QStringLiteral("Liberation Sans")}) {
+        if (QFontDatabase::hasFamily(family)) {
+            font.setFamily(family);
+            window->setFont(font);
+            return;
+        }
+    }
 }

@@ -8,6 +8,6 @@ class QWidget;
 // The program's own 32 by 32, 16-colour picture.
 QIcon QuizIcon();
 
-// Keeps the window's designed font size and gives its "MS Sans Serif" fallbacks
-// of the same narrow build, so that the designed captions fit their controls.
+// Keeps the window's designed font size; where its "MS Sans Serif" is missing,
+// uses a sans-serif of the same narrow build, so that the captions fit.
 void UseWindowFont(QWidget *window);
