@@ -1,6 +1,8 @@
 #include "messagedlg.h"
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 void MessageDlg(const std::string &text)
 {
@@ -11,5 +13,10 @@ void MessageDlg(const std::string &text)
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
+    // The window that was active gets the keyboard back, whatever the window
+    // manager does with a closed box.
+    const QPointer<QWidget> active = QApplication::activeWindow();
     box.exec();
+    if (active && active->isVisible() && active->isEnabled())
+        active->activateWindow();
 }

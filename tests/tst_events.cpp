@@ -94,6 +94,7 @@ void TstEvents::refusedAnswer()
     QCOMPARE(buttons, 1);
     QVERIFY(centred);
     QVERIFY(!QApplication::activeModalWidget());
+    QTRY_VERIFY(Form1->isActiveWindow()); // the keyboard is back
     Form1->box(1)->setChecked(true); // the helper checks the tick; set it back
     verifyStillAtQuestion3WithTheTick();
 }
@@ -146,7 +147,6 @@ void TstEvents::noRestart()
     case Away::MessageBox:
         closeNextMessage(CloseBy::Escape);
         MessageDlg("Правильных ответов: 1\r2%");
-        Form1->activateWindow(); // as a window manager gives it back
         break;
     }
     QVERIFY(QTest::qWaitForWindowActive(Form1));
