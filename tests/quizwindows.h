@@ -52,6 +52,27 @@ struct QuizWindows {
     std::unique_ptr<TForm2> form2;
 };
 
+// Counts the events of one type that reach a widget while it lives.
+class EventCounter : public QObject {
+public:
+    EventCounter(QObject *target, QEvent::Type type)
+        : type_(type)
+    {
+        target->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == type_;
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+};
+
 enum class CloseBy { Button, Enter, Escape, CloseBox };
 
 // Closes the next modal message box the given way as soon as it is open, and

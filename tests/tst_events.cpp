@@ -118,17 +118,7 @@ void TstEvents::noRestart()
     QFETCH(Away, away);
     QFETCH(bool, qtActivates);
     toQuestion3WithATick();
-    int activations = 0;
-    struct Filter : QObject {
-        int *count;
-        bool eventFilter(QObject *, QEvent *e) override
-        {
-            *count += e->type() == QEvent::WindowActivate;
-            return false;
-        }
-    } filter;
-    filter.count = &activations;
-    Form1->installEventFilter(&filter);
+    EventCounter activations(Form1, QEvent::WindowActivate);
 
     QWidget other;
     switch (away) {
@@ -151,9 +141,8 @@ void TstEvents::noRestart()
     }
     QVERIFY(QTest::qWaitForWindowActive(Form1));
     if (qtActivates)
-        QTRY_VERIFY(activations > 0);
+        QTRY_VERIFY(activations.count > 0);
     verifyStillAtQuestion3WithTheTick();
-    Form1->removeEventFilter(&filter);
 }
 
 void TstEvents::resizeKeepsTicksAndRespaces()

@@ -99,17 +99,7 @@ void TstFullRun::wholeRun()
 {
     QFETCH(CloseBy, how);
     QFETCH(End, end);
-    int shown = 0;
-    struct ShowCounter : QObject {
-        int *count;
-        bool eventFilter(QObject *, QEvent *e) override
-        {
-            *count += e->type() == QEvent::Show;
-            return false;
-        }
-    } counter;
-    counter.count = &shown;
-    Form2->installEventFilter(&counter);
+    EventCounter shown(Form2, QEvent::Show);
 
     const ScoreBox seen = answerAll(how);
     QCOMPARE(CurQuestion, 51);
@@ -140,7 +130,7 @@ void TstFullRun::wholeRun()
         Form1->close();
     }
     QTRY_VERIFY(programEnded());
-    QCOMPARE(shown, 1);
+    QCOMPARE(shown.count, 1);
 }
 
 enum class Exit { MenuItem, CloseBox };
