@@ -21,6 +21,7 @@ private slots:
     void display_data();
     void display();
     void fiveOptionsAfterThree();
+    void everyOptionReadsInFull();
 
 private:
     std::unique_ptr<QuizWindows> windows;
@@ -120,6 +121,29 @@ void TstLayout::fiveOptionsAfterThree()
     QVERIFY(!Form1->box(3)->isVisible());
     QVERIFY(!Form1->box(5)->isVisible());
     QVERIFY(Form1->box(5)->text().isEmpty());
+}
+
+// At the designed size, in the font the window really got, no option's caption
+// is cut off by its box, nor the accept button's by the button.
+void TstLayout::everyOptionReadsInFull()
+{
+    QVERIFY(resizeOuter({501, 387}));
+    QStyleOptionButton option;
+    option.initFrom(Form1->box(1));
+    const int textLeft = Form1->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, Form1->box(1)).left();
+    for (int n = 1; n <= 50; ++n) {
+        CurQuestion = n;
+        Form1->DrawQuestions(n);
+        for (int k = 1; k <= Bilets[n].AnsCount; ++k) {
+            const QCheckBox *box = Form1->box(k);
+            const int needed = textLeft + box->fontMetrics().horizontalAdvance(box->text());
+            QVERIFY2(needed <= box->width(), qPrintable(box->text()));
+            QVERIFY2(box->fontMetrics().height() <= box->height(), qPrintable(box->text()));
+        }
+    }
+    const QPushButton *accept = Form1->Button2;
+    const int margin = accept->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, accept);
+    QVERIFY(accept->fontMetrics().horizontalAdvance(accept->text()) + margin <= accept->width());
 }
 
 QTEST_MAIN(TstLayout)
