@@ -15,9 +15,9 @@ TForm1 *Form1 = nullptr;
 TForm1::TForm1(QWidget *parent)
     : QMainWindow(parent)
 {
+    UseWindowFont();
     setupUi(this);
     setWindowIcon(QuizIcon());
-    UseWindowFont(this);
     boxes_ = {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5};
     move(260, 176);
 

@@ -15,8 +15,8 @@ TForm2::TForm2(QWidget *parent)
     : QMainWindow(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                               | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
+    UseWindowFont();
     setupUi(this);
-    UseWindowFont(this);
     setFixedSize(403, 257);
     // A label rather than a status message: menus clear status messages.
     auto *panel = new QLabel(QStringLiteral("Рекомендуем повторить теорию и пройти тест еще раз"));

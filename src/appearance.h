@@ -3,11 +3,9 @@
 
 #include <QIcon>
 
-class QWidget;
-
 // The program's own 32 by 32, 16-colour picture.
 QIcon QuizIcon();
 
-// Keeps the window's designed font size; where its "MS Sans Serif" is missing,
-// uses a sans-serif of the same narrow build, so that the captions fit.
-void UseWindowFont(QWidget *window);
+// Where the windows' "MS Sans Serif" is missing, a sans-serif of the same
+// narrow build stands in, so that the designed captions fit their controls.
+void UseWindowFont();
