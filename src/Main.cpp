@@ -95,7 +95,7 @@ void TForm1::placeBoxes(int rows)
 void TForm1::Button2Click()
 {
     if (CurQuestion < 1 || CurQuestion > QuestionCount)
-        return;
+        return; // no question on screen to answer
     TTicks ticks{};
     for (int k = 1; k <= MaxAnswers; ++k)
         ticks[k - 1] = box(k)->isChecked();
