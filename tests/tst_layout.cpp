@@ -123,8 +123,9 @@ void TstLayout::fiveOptionsAfterThree()
     QVERIFY(Form1->box(5)->text().isEmpty());
 }
 
-// At the designed size, in the font the window really got, no option's caption
-// is cut off by its box, nor the accept button's by the button.
+// At the designed size, in the font the window really got, every question
+// reads in full in the memo, which has no scroll bar, and no caption is cut
+// off by its box or button.
 void TstLayout::everyOptionReadsInFull()
 {
     QVERIFY(resizeOuter({501, 387}));
@@ -134,6 +135,7 @@ void TstLayout::everyOptionReadsInFull()
     for (int n = 1; n <= 50; ++n) {
         CurQuestion = n;
         Form1->DrawQuestions(n);
+        QVERIFY2(Form1->Memo1->verticalScrollBar()->maximum() == 0, qPrintable(Form1->Memo1->toPlainText()));
         for (int k = 1; k <= Bilets[n].AnsCount; ++k) {
             const QCheckBox *box = Form1->box(k);
             const int needed = textLeft + box->fontMetrics().horizontalAdvance(box->text());
