@@ -21,7 +21,7 @@ private slots:
     void display_data();
     void display();
     void fiveOptionsAfterThree();
-    void everyOptionReadsInFull();
+    void everyTextReadsInFull();
 
 private:
     std::unique_ptr<QuizWindows> windows;
@@ -126,7 +126,7 @@ void TstLayout::fiveOptionsAfterThree()
 // At the designed size, in the font the window really got, every question
 // reads in full in the memo, which has no scroll bar, and no caption is cut
 // off by its box or button.
-void TstLayout::everyOptionReadsInFull()
+void TstLayout::everyTextReadsInFull()
 {
     QVERIFY(resizeOuter({501, 387}));
     QStyleOptionButton option;
