@@ -6,9 +6,8 @@
 // long wall time but not a long CPU time.
 #include "firstframe.h"
 
-#include "Main.h"
-#include "Unit2.h"
 #include "appearance.h"
+#include "forms.h"
 #include "quiz.h"
 
 #include <QApplication>
@@ -18,7 +17,6 @@
 #include <QPushButton>
 
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -94,10 +92,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     app.setWindowIcon(QuizIcon());
-    const auto form1 = std::make_unique<TForm1>();
-    Form1 = form1.get();
-    const auto form2 = std::make_unique<TForm2>();
-    Form2 = form2.get();
+    const QuizForms forms;
     Watcher w;
     watcher = &w;
     app.installEventFilter(&w);

@@ -2,8 +2,7 @@
 // Starts and ends the quiz's two windows inside a test, as the program does,
 // and closes its message boxes the ways a student can.
 
-#include "Main.h"
-#include "Unit2.h"
+#include "forms.h"
 #include "messagedlg.h"
 #include "quiz.h"
 
@@ -31,26 +30,19 @@ struct QuizWindows {
     {
         Bilets = {};
         CurQuestion = 0;
-        form1 = std::make_unique<TForm1>();
-        Form1 = form1.get();
-        form2 = std::make_unique<TForm2>();
-        Form2 = form2.get();
+        forms = std::make_unique<QuizForms>();
         Form1->show();
     }
     ~QuizWindows()
     {
-        form2.reset();
-        form1.reset();
-        Form1 = nullptr;
-        Form2 = nullptr;
+        forms.reset();
         Bilets = {};
         CurQuestion = 0;
     }
     // True once the first activation has drawn question 1.
     bool started() const { return CurQuestion == 1 && Form1->GroupBox1->title() == "Вопрос №1"; }
 
-    std::unique_ptr<TForm1> form1;
-    std::unique_ptr<TForm2> form2;
+    std::unique_ptr<QuizForms> forms;
 };
 
 // Counts the events of one type that reach a widget while it lives.
