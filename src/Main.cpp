@@ -9,6 +9,7 @@
 #include <QShortcut>
 
 #include <algorithm>
+#include <initializer_list>
 
 TForm1 *Form1 = nullptr;
 
@@ -19,6 +20,7 @@ TForm1::TForm1(QWidget *parent)
     setupUi(this);
     setWindowIcon(QuizIcon());
     boxes_ = {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5};
+    scaleControls();
     move(260, 176);
 
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
@@ -33,6 +35,21 @@ TForm1::TForm1(QWidget *parent)
                 &QPushButton::click);
 }
 
+// The controls are designed for 96 dots per inch. Where the screen draws text
+// larger in this window's pixels, they grow with it, as designed; the window's
+// outer size and the layout's constants stay as they are.
+void TForm1::scaleControls()
+{
+    const qreal k = TextScale(this);
+    if (k == 1.0)
+        return;
+    for (QWidget *control : std::initializer_list<QWidget *>{Memo1, GroupBox1, CheckBox1, CheckBox2, CheckBox3,
+                                                              CheckBox4, CheckBox5, Button2}) {
+        const QRect r = control->geometry();
+        control->setGeometry(qRound(r.x() * k), qRound(r.y() * k), qRound(r.width() * k), qRound(r.height() * k));
+    }
+}
+
 // Lays out the memo, the group and the button after the window's outer size.
 void TForm1::FormResize()
 {
@@ -41,7 +58,7 @@ void TForm1::FormResize()
     const auto size = [](int v) { return std::max(0, v); };
     Memo1->setGeometry(2, 0, size(W - 13), size(H / 2 - 30));
     GroupBox1->setGeometry(2, H / 2 - 20, size(W - 13), size(H / 2 - 70));
-    Button2->move(5, GroupBox1->y() + GroupBox1->height() + 5);
+    Button2->move(Button2->x(), GroupBox1->y() + GroupBox1->height() + 5);
 }
 
 void TForm1::DrawQuestions(std::uint16_t N)
@@ -89,7 +106,7 @@ void TForm1::placeBoxes(int rows)
     const int step = GroupBox1->height() / rows;
     const int width = std::max(0, GroupBox1->width() - 25);
     for (int k = 1; k <= MaxAnswers; ++k)
-        box(k)->setGeometry(8, step * k, width, box(k)->height());
+        box(k)->setGeometry(box(k)->x(), step * k, width, box(k)->height());
 }
 
 void TForm1::Button2Click()

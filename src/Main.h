@@ -40,6 +40,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void scaleControls();
     void showQuestion(std::uint16_t N, bool keepTicks);
     void placeBoxes(int rows);
     void adoptFrame();

@@ -22,8 +22,25 @@ TForm2::TForm2(QWidget *parent)
     auto *panel = new QLabel(QStringLiteral("Рекомендуем повторить теорию и пройти тест еще раз"));
     panel->setObjectName(QStringLiteral("StatusPanel"));
     panel->setFont(QToolTip::font());
+    keepDesignedTextSize(panel);
     panel->setForegroundRole(QPalette::ButtonText);
     StatusBar1->addWidget(panel, 1);
+}
+
+// The window keeps its designed pixel size on any screen, its texts included:
+// where the screen draws text larger in this window's pixels, they are drawn
+// back at the size they have at 96 dots per inch.
+void TForm2::keepDesignedTextSize(QLabel *panel)
+{
+    const qreal k = TextScale(this);
+    if (k == 1.0)
+        return;
+    QFont windowFont = font();
+    windowFont.setPointSizeF(windowFont.pointSizeF() / k);
+    setFont(windowFont);
+    QFont panelFont = panel->font();
+    panelFont.setPointSizeF(panelFont.pointSizeF() / k);
+    panel->setFont(panelFont);
 }
 
 void TForm2::FormShow()

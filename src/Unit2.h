@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class QLabel;
+
 class TForm2 : public QMainWindow, public Ui_Form2 {
     Q_OBJECT
 
@@ -20,6 +22,9 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+
+private:
+    void keepDesignedTextSize(QLabel *panel);
 };
 
 extern TForm2 *Form2;

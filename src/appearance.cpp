@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QPixmap>
+#include <QWidget>
 
 QIcon QuizIcon()
 {
@@ -15,4 +16,9 @@ void UseWindowFont()
     // Consulted only where the designed family is missing; set before the
     // windows are built, it costs no second layout of their texts.
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+}
+
+qreal TextScale(const QWidget *widget)
+{
+    return widget->logicalDpiY() / 96.0;
 }
