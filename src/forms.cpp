@@ -1,8 +1,12 @@
 #include "forms.h"
 
+#include "optionboxaccessible.h"
+
 QuizForms::QuizForms()
-    : form1_(std::make_unique<TForm1>())
 {
+    // Before the first box: Qt keeps the interface it first gave an object.
+    InstallOptionBoxAccessible();
+    form1_ = std::make_unique<TForm1>();
     Form1 = form1_.get();
     form2_ = std::make_unique<TForm2>();
     Form2 = form2_.get();
