@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libgl-dev fonts-liberation2 fonts-dejavu-core # the program
   xvfb openbox xdotool x11-utils imagemagick # the end-to-end test and screenshots
   libbenchmark-dev                           # the benchmarks
+  dpkg-dev desktop-file-utils file           # the Debian package and its test
 )
 
 missing=()
