@@ -35,12 +35,12 @@ void TForm2::keepDesignedTextSize(QLabel *panel)
     const qreal k = TextScale(this);
     if (k == 1.0)
         return;
-    QFont windowFont = font();
-    windowFont.setPointSizeF(windowFont.pointSizeF() / k);
-    setFont(windowFont);
-    QFont panelFont = panel->font();
-    panelFont.setPointSizeF(panelFont.pointSizeF() / k);
-    panel->setFont(panelFont);
+    for (QWidget *widget : {static_cast<QWidget *>(this), static_cast<QWidget *>(panel)}) {
+        QFont shrunk = widget->font();
+        if (shrunk.pointSizeF() > 0) // a font sized in pixels does not grow
+            shrunk.setPointSizeF(shrunk.pointSizeF() / k);
+        widget->setFont(shrunk);
+    }
 }
 
 void TForm2::FormShow()
