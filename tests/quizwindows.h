@@ -15,9 +15,12 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyleOptionButton>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -109,6 +112,33 @@ inline bool resizeOuter(QSize outer)
 {
     Form1->resize(outer - (Form1->frameGeometry().size() - Form1->size()));
     return QTest::qWaitFor([&] { return Form1->frameGeometry().size() == outer; });
+}
+
+// How a memo has laid out its text: how far right any line reaches, in the
+// viewport's pixels, and the most lines any one paragraph took.
+struct MemoLines {
+    int rightmost = 0;
+    int mostLinesInAParagraph = 0;
+};
+
+inline MemoLines memoLines(const QPlainTextEdit *memo)
+{
+    MemoLines lines;
+    for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            lines.rightmost = std::max(lines.rightmost, qCeil(line.x() + line.naturalTextWidth()));
+        }
+        lines.mostLinesInAParagraph = std::max(lines.mostLinesInAParagraph, layout->lineCount());
+    }
+    return lines;
+}
+
+// Where a memo's text must end so as not to run off to the right.
+inline int memoTextRight(const QPlainTextEdit *memo)
+{
+    return memo->viewport()->width() - qFloor(memo->document()->documentMargin());
 }
 
 } // namespace quiztest

@@ -2,6 +2,8 @@
 // the score box, and every way the program ends.
 #include "quizwindows.h"
 
+#include <QAccessible>
+
 using namespace quiztest;
 
 namespace {
@@ -79,6 +81,8 @@ private slots:
     void wholeRun();
     void endsMidQuiz_data();
     void endsMidQuiz();
+    void resultsWindow_data();
+    void resultsWindow();
 
 private:
     std::unique_ptr<QuizWindows> windows;
@@ -158,6 +162,83 @@ void TstFullRun::endsMidQuiz()
         Form1->close();
     QTRY_VERIFY(programEnded());
     QVERIFY(!Form2->isVisible());
+}
+
+enum class Results { WrapsLongLines, ReadOnly, FixedSize, CentredOnScreen, DialogFrame };
+Q_DECLARE_METATYPE(Results)
+
+void TstFullRun::resultsWindow_data()
+{
+    QTest::addColumn<Results>("property");
+    QTest::addRow("wraps_long_lines") << Results::WrapsLongLines;
+    QTest::addRow("read_only") << Results::ReadOnly;
+    QTest::addRow("fixed_size") << Results::FixedSize;
+    QTest::addRow("centred_on_screen") << Results::CentredOnScreen;
+    QTest::addRow("dialog_frame") << Results::DialogFrame;
+}
+
+// The results window as the student gets it after a whole run, the score box
+// closed.
+void TstFullRun::resultsWindow()
+{
+    QFETCH(Results, property);
+    answerAll(CloseBy::Button);
+    QCOMPARE(CurQuestion, 51);
+    QVERIFY(QTest::qWaitForWindowExposed(Form2));
+    QPlainTextEdit *list = Form2->Memo1;
+    const QString shown = list->toPlainText();
+    QVERIFY(!shown.isEmpty());
+
+    switch (property) {
+    case Results::WrapsLongLines: {
+        const MemoLines lines = memoLines(list);
+        QVERIFY2(lines.mostLinesInAParagraph > 1, "no missed question is long enough to need wrapping");
+        QVERIFY2(lines.rightmost <= memoTextRight(list),
+                 qPrintable(QString("a line reaches x=%1 in a list whose text ends at x=%2")
+                                .arg(lines.rightmost)
+                                .arg(memoTextRight(list))));
+        break;
+    }
+    case Results::ReadOnly: {
+        list->setFocus();
+        QTest::keyClicks(list, "x");
+        QTest::keyClick(list, Qt::Key_Backspace);
+        QTest::keyClick(list, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(list->toPlainText(), shown);
+        // A screen reader is told the same.
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(list);
+        QVERIFY(iface->state().readOnly);
+        QVERIFY(!iface->state().editable);
+        break;
+    }
+    case Results::FixedSize:
+        Form2->resize(600, 400);
+        QTest::qWait(20);
+        QCOMPARE(Form2->size(), QSize(403, 257));
+        QCOMPARE(Form2->minimumSize(), Form2->maximumSize()); // what a window manager is told
+        break;
+    case Results::CentredOnScreen: {
+        // Give or take the window manager's frame, which the window does not
+        // know before it is placed.
+        const QPoint off = Form2->geometry().center() - Form2->screen()->availableGeometry().center();
+        const QSize frame = Form2->frameGeometry().size() - Form2->size();
+        QVERIFY2(std::abs(off.x()) <= frame.width() + 1 && std::abs(off.y()) <= frame.height() + 1,
+                 qPrintable(QString("off the screen's centre by %1,%2").arg(off.x()).arg(off.y())));
+        break;
+    }
+    case Results::DialogFrame: {
+        // What the window manager is asked for: a dialog with a title bar and
+        // a close box, no minimise or maximise buttons.
+        const Qt::WindowFlags flags = Form2->windowHandle()->flags();
+        QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+        QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        break;
+    }
+    }
 }
 
 QTEST_MAIN(TstFullRun)

@@ -124,18 +124,27 @@ void TstLayout::fiveOptionsAfterThree()
 }
 
 // At the designed size, in the font the window really got, every question
-// reads in full in the memo, which has no scroll bar, and no caption is cut
-// off by its box or button.
+// reads in full in the memo, which has no scroll bar: wrapped within its
+// width, not run off to the right, and no lower than its bottom. No caption
+// is cut off by its box or button.
 void TstLayout::everyTextReadsInFull()
 {
     QVERIFY(resizeOuter({501, 387}));
     QStyleOptionButton option;
     option.initFrom(Form1->box(1));
     const int textLeft = Form1->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, Form1->box(1)).left();
+    int mostLines = 0;
     for (int n = 1; n <= 50; ++n) {
         CurQuestion = n;
         Form1->DrawQuestions(n);
         QVERIFY2(Form1->Memo1->verticalScrollBar()->maximum() == 0, qPrintable(Form1->Memo1->toPlainText()));
+        const MemoLines lines = memoLines(Form1->Memo1);
+        QVERIFY2(lines.rightmost <= memoTextRight(Form1->Memo1),
+                 qPrintable(QString("reaches x=%1 in a memo whose text ends at x=%2: %3")
+                                .arg(lines.rightmost)
+                                .arg(memoTextRight(Form1->Memo1))
+                                .arg(Form1->Memo1->toPlainText())));
+        mostLines = std::max(mostLines, lines.mostLinesInAParagraph);
         for (int k = 1; k <= Bilets[n].AnsCount; ++k) {
             const QCheckBox *box = Form1->box(k);
             const int needed = textLeft + box->fontMetrics().horizontalAdvance(box->text());
@@ -143,6 +152,7 @@ void TstLayout::everyTextReadsInFull()
             QVERIFY2(box->fontMetrics().height() <= box->height(), qPrintable(box->text()));
         }
     }
+    QVERIFY2(mostLines > 1, "no question is long enough to show that the memo wraps");
     const QPushButton *accept = Form1->Button2;
     const int margin = accept->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, accept);
     QVERIFY(accept->fontMetrics().horizontalAdvance(accept->text()) + margin <= accept->width());
