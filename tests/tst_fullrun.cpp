@@ -42,7 +42,17 @@ struct ScoreBox {
     bool resultsShown = false;
     bool listAtTop = false;
     bool questionsEnabled = true;
+    int scoreLines = 0; // as the box lays its text out
 };
+
+// How many lines of text a message box shows, as its label lays them out.
+int shownLines(const QMessageBox *box)
+{
+    const auto *label = box->findChild<QLabel *>("qt_msgbox_label");
+    if (!label)
+        return 0;
+    return qRound(qreal(label->heightForWidth(label->width())) / label->fontMetrics().lineSpacing());
+}
 
 // Answers all fifty questions; the score box is closed by `how`.
 ScoreBox answerAll(CloseBy how)
@@ -58,6 +68,7 @@ ScoreBox answerAll(CloseBy how)
         seen.resultsShown = Form2->isVisible();
         seen.listAtTop = Form2->Memo1->verticalScrollBar()->value() == 0;
         seen.questionsEnabled = Form1->isEnabled();
+        seen.scoreLines = shownLines(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
     });
     answer(50);
     return seen;
@@ -109,6 +120,7 @@ void TstFullRun::wholeRun()
     QCOMPARE(CurQuestion, 51);
     // Option 1 is right on 15 questions, 34 among them, which adds its 2 and 5.
     QCOMPARE(seen.text, QString("Правильных ответов: 17\n28%"));
+    QCOMPARE(seen.scoreLines, 2); // the line break shows
     QVERIFY(seen.resultsShown);
     QVERIFY(seen.listAtTop);
     QVERIFY(!seen.questionsEnabled);
@@ -118,6 +130,22 @@ void TstFullRun::wholeRun()
     QCOMPARE(Form2->Memo1->size(), QSize(403, 238));
     QCOMPARE(Form2->StatusBar1->findChild<QLabel *>()->text(),
              QString("Рекомендуем повторить теорию и пройти тест еще раз"));
+
+    // The student goes to another program and comes back to the question
+    // window, disabled behind the results: the quiz does not start again.
+    {
+        EventCounter activations(Form1, QEvent::WindowActivate);
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        Form1->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        QTRY_VERIFY(activations.count > 0);
+    }
+    QCOMPARE(CurQuestion, 51);
+    QCOMPARE(Form1->GroupBox1->title(), QString("Вопрос №50"));
+    QCOMPARE(Form2->Memo1->toPlainText().split('\n', Qt::SkipEmptyParts), expectedMissed());
 
     // The question window keeps showing the last question; nothing reads past the bank.
     QVERIFY(resizeOuter({640, 480}));
