@@ -8,26 +8,36 @@ namespace {
 
 const std::string Marker = "reloaded?";
 
-// Takes the quiz to question 3 with box 1 ticked there, and marks the bank so
+// Takes the quiz to question n with box 1 ticked there, and marks the bank so
 // that a reload shows.
-void toQuestion3WithATick()
+void toQuestionWithATick(int n)
 {
-    for (int n = 1; n <= 2; ++n) {
+    while (CurQuestion < n) {
         Form1->box(1)->setChecked(true);
         Form1->Button2->click();
     }
-    QCOMPARE(CurQuestion, 3);
+    QCOMPARE(CurQuestion, n);
     Form1->box(1)->setChecked(true);
-    Bilets[50].Question = Marker;
+    Bilets[1].Question = Marker;
+}
+
+void verifyStillAtQuestionWithTheTick(int n)
+{
+    QCOMPARE(CurQuestion, n);
+    QCOMPARE(Bilets[1].Question, Marker);
+    QCOMPARE(Form1->GroupBox1->title(), QString("Вопрос №%1").arg(n));
+    QVERIFY(Form1->box(1)->isChecked());
+    QVERIFY(!Form1->box(2)->isChecked());
+}
+
+void toQuestion3WithATick()
+{
+    toQuestionWithATick(3);
 }
 
 void verifyStillAtQuestion3WithTheTick()
 {
-    QCOMPARE(CurQuestion, 3);
-    QCOMPARE(Bilets[50].Question, Marker);
-    QCOMPARE(Form1->GroupBox1->title(), QString("Вопрос №3"));
-    QVERIFY(Form1->box(1)->isChecked());
-    QVERIFY(!Form1->box(2)->isChecked());
+    verifyStillAtQuestionWithTheTick(3);
 }
 
 } // namespace
@@ -48,6 +58,7 @@ private slots:
     void refusedAnswer();
     void noRestart_data();
     void noRestart();
+    void resizeKeepsTicksAndRespaces_data();
     void resizeKeepsTicksAndRespaces();
     void tinyWindow_data();
     void tinyWindow();
@@ -145,22 +156,33 @@ void TstEvents::noRestart()
     verifyStillAtQuestion3WithTheTick();
 }
 
+void TstEvents::resizeKeepsTicksAndRespaces_data()
+{
+    QTest::addColumn<int>("question");
+    QTest::addColumn<int>("step"); // between the boxes in a group 180 high
+    QTest::addRow("three_options") << 3 << 45;
+    QTest::addRow("last_question") << 50 << 36;
+}
+
 void TstEvents::resizeKeepsTicksAndRespaces()
 {
-    toQuestion3WithATick();
+    QFETCH(int, question);
+    QFETCH(int, step);
+    toQuestionWithATick(question);
+    const int shown = Bilets[question].AnsCount;
     Form1->box(3)->setChecked(true);
     QVERIFY(resizeOuter({601, 500}));
     QCOMPARE(Form1->GroupBox1->height(), 180);
-    for (int k = 1; k <= 3; ++k)
-        QCOMPARE(Form1->box(k)->y(), 45 * k);
+    for (int k = 1; k <= shown; ++k)
+        QCOMPARE(Form1->box(k)->y(), step * k);
     QVERIFY(Form1->box(3)->isChecked());
     Form1->showMaximized();
     QTRY_VERIFY(Form1->isMaximized());
     Form1->showNormal();
     QTRY_COMPARE(Form1->GroupBox1->height(), 180);
-    QCOMPARE(Form1->box(1)->y(), 45);
+    QCOMPARE(Form1->box(1)->y(), step);
     QVERIFY(Form1->box(3)->isChecked());
-    verifyStillAtQuestion3WithTheTick();
+    verifyStillAtQuestionWithTheTick(question);
 }
 
 void TstEvents::tinyWindow_data()
