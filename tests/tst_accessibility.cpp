@@ -42,6 +42,28 @@ QString wholeText(QAccessibleInterface *iface)
     return text ? text->text(0, text->characterCount()) : QString();
 }
 
+// The rectangle a screen reader is given for a box takes in its tick mark and
+// the whole of its caption, which a click also ticks: a reader that shows or
+// magnifies it shows the option.
+void verifyCoversMarkAndCaption(const QCheckBox *box, const QRect &reported)
+{
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QStyle *style = box->style();
+    const QRect mark = style->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    const int captionLeft = style->subElementRect(QStyle::SE_CheckBoxContents, &option, box).left();
+    const int captionRight = captionLeft + box->fontMetrics().horizontalAdvance(box->text()) - 1;
+    const QRect local = reported.translated(-box->mapToGlobal(QPoint(0, 0)));
+    QVERIFY2(local.contains(mark),
+             qPrintable(QString("%1: the tick mark is not inside the reported rectangle").arg(box->text())));
+    QVERIFY2(local.left() <= captionLeft && local.right() >= captionRight,
+             qPrintable(QString("%1: the caption runs to x=%2, the reported rectangle from %3 to %4")
+                            .arg(box->text())
+                            .arg(captionRight)
+                            .arg(local.left())
+                            .arg(local.right())));
+}
+
 } // namespace
 
 enum class By { MouseClick, DigitKey, ToggleAction, PressAction, ClickAtReportedCentre };
@@ -107,6 +129,10 @@ void TstAccessibility::questionAndOptions()
         QCOMPARE(bool(box->state().invisible), !shown);
         QCOMPARE(box->rect().isEmpty(), !shown);
         QCOMPARE(box->text(QAccessible::Name), shown ? QString::fromStdString(q.Answers[k].Text) : QString());
+        if (shown)
+            verifyCoversMarkAndCaption(Form1->box(k), box->rect());
+        if (QTest::currentTestFailed())
+            return;
     }
 }
 
