@@ -3,20 +3,26 @@
 # real window manager: mouse and keyboard, an empty answer, a detour through
 # another program's window, the results window and closing a window at the end.
 #
-# usage: run-e2e.sh path/to/history-quiz screenshot-dir [ending]
+# usage: run-e2e.sh path/to/history-quiz screenshot-dir [ending [wm]]
 #   ending close-results (the default): the student closes the results window.
 #   ending close-main: while the results window is open, the student closes
 #     the question window instead (disabled by then); the results window must
 #     go with it.
+#   wm openbox (the default): openbox as installed.
+#   wm quiet-openbox: openbox set not to focus new windows, so the program's
+#     own activations are all there is; its theme, and so the window's frame,
+#     also changes twice after the student has resized the question window.
 set -uo pipefail
 
 usage() {
-  echo "usage: $0 path/to/history-quiz screenshot-dir [close-results|close-main]" >&2
+  echo "usage: $0 path/to/history-quiz screenshot-dir [close-results|close-main [openbox|quiet-openbox]]" >&2
   exit 2
 }
-(($# == 2 || $# == 3)) || usage
+(($# >= 2 && $# <= 4)) || usage
 ending=${3:-close-results}
+wm=${4:-openbox}
 [[ $ending == close-results || $ending == close-main ]] || usage
+[[ $wm == openbox || $wm == quiet-openbox ]] || usage
 bin=$(realpath "$1")
 out=$2
 mkdir -p "$out"
@@ -92,13 +98,28 @@ step "Xvfb on $display"
 
 # An empty config home keeps a user's own openbox settings (and key bindings)
 # out of the test; openbox falls back to the system rc.xml, which binds Alt+F4.
+# The quiet openbox gets a copy of that rc.xml with new windows left unfocused.
 mkdir -p "$work/config" "$work/runtime"
 chmod 700 "$work/runtime"
+readonly system_rc=/etc/xdg/openbox/rc.xml rc=$work/config/openbox/rc.xml
+if [[ $wm == quiet-openbox ]]; then
+  mkdir -p "$work/config/openbox"
+  sed 's|<focusNew>yes</focusNew>|<focusNew>no</focusNew>|' "$system_rc" >"$rc"
+  grep -q '<focusNew>no</focusNew>' "$rc" || fail "cannot set focusNew in a copy of $system_rc"
+fi
 XDG_CONFIG_HOME=$work/config openbox >"$work/openbox.log" 2>&1 &
 wm_pid=$!
 wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 poll 15 wm_up || fail "openbox did not come up: $(cat "$work/openbox.log")"
-step "openbox up"
+step "openbox up ($wm)"
+
+# theme NAME: openbox redraws every frame in that theme of its own.
+theme() {
+  [[ -d /usr/share/themes/$1/openbox-3 ]] || fail "no openbox theme $1"
+  sed -i "/<theme>/{n;s|<name>.*</name>|<name>$1</name>|}" "$rc"
+  grep -q "<name>$1</name>" "$rc" || fail "cannot set the theme $1 in $rc"
+  XDG_CONFIG_HOME=$work/config openbox --reconfigure || fail "openbox --reconfigure failed"
+}
 
 # --- helpers on windows ----------------------------------------------------
 
@@ -195,10 +216,48 @@ step "outer size ${outer_w}x${outer_h} at $fx,$fy; frame extents l=$fl r=$fr t=$
 
 # The quiz starts on the window's first activation; a new window gets the
 # focus under openbox, and the test takes it explicitly only if it did not.
-if ! poll 5 is_active "$quiz"; then
+# The quiet openbox must not have given it, or the run proves nothing.
+if [[ $wm == quiet-openbox ]]; then
+  is_active "$quiz" && fail "the quiet openbox focused the new question window"
+  xdotool windowactivate --sync "$quiz"
+elif ! poll 5 is_active "$quiz"; then
   xdotool windowactivate --sync "$quiz"
 fi
 expect_quiz_active "start"
+
+# The student enlarges the window; then the window manager's frame changes
+# (openbox's theme, twice) and the student moves the window: it keeps the
+# student's size. Qt learns of a new frame for sure only with a move, so each
+# change is followed by one. Afterwards the window goes back to its designed
+# place and outer size for the rest of the run.
+if [[ $wm == quiet-openbox ]]; then
+  readonly own_w=600 own_h=450
+  xdotool windowsize "$quiz" "$own_w" "$own_h"
+  has_own_size() { frame "$quiz" && ((cw == own_w && ch == own_h)); }
+  poll 10 has_own_size || fail "the question window did not take the size ${own_w}x${own_h} (client ${cw}x${ch})"
+  shift_x=0
+  for t in Onyx Clearlooks; do
+    frame "$quiz"
+    before="$fl,$fr,$ft,$fb"
+    theme "$t"
+    frame_changed() { frame "$quiz" && [[ "$fl,$fr,$ft,$fb" != "$before" ]]; }
+    poll 10 frame_changed || fail "openbox's theme $t left the frame at $before"
+    shift_x=$((shift_x + 20))
+    to_x=$((outer_x + fl + shift_x))
+    xdotool windowmove "$quiz" "$to_x" $((outer_y + ft))
+    moved() { frame "$quiz" && ((fx + fl == to_x)); }
+    poll 10 moved || fail "the question window did not move to x=$to_x"
+    # The warning shows that the program has handled the change and the move.
+    empty_accept "after the frame changed to $fl,$fr,$ft,$fb"
+    has_own_size ||
+      fail "the question window went from client ${own_w}x${own_h} to ${cw}x${ch} when the frame changed from $before to $fl,$fr,$ft,$fb"
+    step "frame $before -> $fl,$fr,$ft,$fb (theme $t), window moved: client still ${cw}x${ch}"
+  done
+  xdotool windowsize "$quiz" $((outer_w - fl - fr)) $((outer_h - ft - fb))
+  xdotool windowmove "$quiz" $((outer_x + fl)) $((outer_y + ft))
+  back() { outer_is_designed && ((fx == outer_x && fy == outer_y)); }
+  poll 10 back || fail "the question window did not go back to ${outer_w}x${outer_h} at $outer_x,$outer_y"
+fi
 
 # Waits until two shots a moment apart agree: the window has painted. PNG
 # files of equal pixels may differ in their time stamps, so compare pixels.
@@ -319,6 +378,19 @@ poll 5 is_active "$score" || fail "the score box did not get the focus"
 
 frame "$results"
 ((cw == results_w && ch == results_h)) || fail "results window client ${cw}x${ch}, not ${results_w}x${results_h}"
+# What any window manager is asked for: a dialog of one fixed size, with a
+# title and a close box but no minimise or maximise (the Motif hints' functions
+# and decorations; openbox draws its own buttons whatever they say).
+type=$(xprop -id "$results" _NET_WM_WINDOW_TYPE | sed -n 's/.*= *\([A-Z_]*\).*/\1/p')
+[[ $type == _NET_WM_WINDOW_TYPE_DIALOG ]] || fail "the results window asks to be a ${type:-window of no type}, not a dialog"
+size_hints=$(xprop -id "$results" WM_NORMAL_HINTS)
+grep -q "minimum size: $results_w by $results_h" <<<"$size_hints" && grep -q "maximum size: $results_w by $results_h" <<<"$size_hints" ||
+  fail "the results window can be resized: $(tr '\n' ' ' <<<"$size_hints")"
+motif=$(xprop -id "$results" _MOTIF_WM_HINTS | sed -n 's/.*= *//p')
+IFS=', ' read -r mflags mfunctions mdecor _ <<<"$motif"
+((mflags & 1 && mflags & 2)) || fail "the results window sets no Motif functions and decorations: ${motif:-none}"
+((!(mfunctions & 0x18) && !(mdecor & 0x60))) || fail "the results window offers minimise or maximise (Motif hints $motif)"
+((mfunctions & 0x20 && mdecor & 0x08)) || fail "the results window has no close box or no title (Motif hints $motif)"
 # Centred on the screen, by its client area or by its frame.
 scr=$(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9]*\)x\([0-9]*\) pixels.*/\1 \2/p')
 read -r sw sh <<<"$scr"
