@@ -4,6 +4,8 @@
 
 #include <QAccessible>
 
+#include <cstdlib>
+
 using namespace quiztest;
 
 namespace {
@@ -241,8 +243,7 @@ void TstFullRun::resultsWindow()
         break;
     }
     case Results::FixedSize:
-        Form2->resize(600, 400);
-        QTest::qWait(20);
+        Form2->resize(600, 400); // taken at once where it is allowed
         QCOMPARE(Form2->size(), QSize(403, 257));
         QCOMPARE(Form2->minimumSize(), Form2->maximumSize()); // what a window manager is told
         break;
