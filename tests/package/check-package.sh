@@ -141,8 +141,16 @@ grep -E '^[EW]: ' "$work/lintian" >"$work/lintian.bad"
 ((lintian_status == 0)) || fail "lintian ended with status $lintian_status:$(echo; cat "$work/lintian")"
 lintian_info=$(sed -n 's/^I: [^:]*: \([^ ]*\).*/\1/p' "$work/lintian" | sort -u | paste -sd ' ')
 
+# --- installed by dpkg on a clean root ---------------------------------------
+
+# An empty root with a database of its own: dpkg unpacks and configures the
+# package there (a maintainer script would fail, as the root has no shell),
+# and the libraries Depends names come from this machine.
 root=$work/root
-dpkg-deb -x "$deb" "$root" || stop "dpkg-deb -x failed"
+mkdir -p "$root/var/lib/dpkg/"{info,updates,triggers}
+: >"$root/var/lib/dpkg/status"
+dpkg --root="$root" --force-depends -i "$deb" >"$work/dpkg-install.log" 2>&1 ||
+  stop "dpkg -i on a clean root failed:$(echo; cat "$work/dpkg-install.log")"
 bin=$root/usr/bin/$name
 [[ -x $bin ]] || stop "the package has no program /usr/bin/$name"
 
