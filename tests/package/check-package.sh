@@ -5,7 +5,7 @@
 # platform plugin and its font too) and no Qt library it does not, the
 # copyright file against LICENSE, the changelog, the manual pages as man
 # shows them, the desktop entry and the AppStream metainfo through their
-# validators, every icon size against the scalable icon and the window icon,
+# validators and the catalog a software centre reads, every icon size against the scalable icon and the window icon,
 # and the program from the package starting on an X server.
 #
 # usage: check-package.sh build-dir source-dir version app-id xcb-plugin
@@ -55,7 +55,7 @@ stop() {
 }
 
 for tool in cpack dpkg dpkg-deb dpkg-shlibdeps dpkg-parsechangelog lintian desktop-file-validate \
-  appstreamcli man lexgrog gzip rsvg-convert file readelf ldd fc-match compare identify Xvfb xdotool xprop; do
+  appstreamcli /usr/libexec/appstreamcli-compose man lexgrog gzip rsvg-convert file readelf ldd fc-match compare identify Xvfb xdotool xprop; do
   command -v "$tool" >/dev/null || stop "$tool is missing: run scripts/install-deps.sh"
 done
 
@@ -234,6 +234,17 @@ if [[ -f $metainfo ]]; then
   # desktop entry it launches.
   appstreamcli validate-tree --no-net "$root" >"$work/appstream-tree" 2>&1 ||
     fail "appstreamcli validate-tree --no-net on the package's files:$(echo; cat "$work/appstream-tree")"
+  # What a distribution's catalog builder makes of the tree, as software
+  # centres read it: the component with its icon cached at their sizes.
+  appstreamcli compose --no-net --no-color --print-report=full --origin="$name" \
+    --result-root="$work/catalog" --hints-dir="$work/catalog-hints" "$root" >"$work/compose" 2>&1 ||
+    fail "appstreamcli compose on the package's files failed:$(echo; cat "$work/compose")"
+  catalog=$(zcat "$work/catalog/usr/share/swcatalog/xml/$name.xml.gz" 2>/dev/null)
+  grep -qF "<id>$app_id</id>" <<<"$catalog" || fail "the composed catalog lacks the component $app_id"
+  for size in 64 128; do
+    [[ -f $work/catalog/usr/share/swcatalog/icons/$name/${size}x$size/$app_id.png ]] ||
+      fail "the composed catalog has no ${size}x$size icon for $app_id"
+  done
   appstream_info=$(sed -n 's/^[IP]: [^ ]* \([^ ]*\).*/\1/p' "$work/appstream" | sort -u | paste -sd ' ')
   has() { grep -qF -- "$1" "$metainfo" || fail "the metainfo lacks $1"; }
   has "<id>$app_id</id>"
