@@ -38,3 +38,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
 
 include(CPack)
+
+# Debian's hardening: every symbol bound at start, so that the relocations can
+# be made read-only.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  target_link_options(history-quiz PRIVATE LINKER:-z,now)
+endif()

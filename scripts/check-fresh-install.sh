@@ -71,7 +71,7 @@ echo "ok: still running after 5 s"
 echo "== on an X server: Xvfb and xdotool added to the new system for this only"
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends xvfb xdotool >"$scratch/x.log" 2>&1 ||
   { tail -n 30 "$scratch/x.log"; exit 1; }
-caption=$(sed -n 's/^Name=//p' "$root/usr/share/applications/history-quiz.desktop")
+caption=$(sed -n 's/^Name=//p' "$root/usr/share/applications/example.history_quiz.HistoryQuiz.desktop")
 cat >"$root/tmp/x-start.sh" <<'EOF'
 #!/bin/bash
 # Inside the new system: a private X server, the program, and its window's caption.

@@ -9,6 +9,7 @@ packages=(
   xvfb openbox xdotool x11-utils imagemagick # the end-to-end test and screenshots
   libbenchmark-dev                           # the benchmarks
   dpkg-dev desktop-file-utils file           # the Debian package and its test
+  qt6-svg-dev lintian appstream appstream-compose man-db librsvg2-bin # icons, documents, metainfo
 )
 
 missing=()

@@ -7,7 +7,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     app.setWindowIcon(QuizIcon());
-    app.setDesktopFileName(QStringLiteral("history-quiz")); // ties the windows to the menu entry
+    app.setDesktopFileName(QStringLiteral(HQ_APP_ID)); // ties the windows to the menu entry
     const QuizForms forms;
     Form1->show();
     return app.exec();

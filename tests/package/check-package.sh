@@ -1,28 +1,35 @@
 #!/usr/bin/env bash
 # Builds the Debian package with cpack and checks what a machine installing it
-# gets: the files, the control fields, a Depends that brings every library
-# the program loads (its platform plugin and its font too) and no Qt library
-# it does not, a valid desktop entry, the icon, and the program from the
-# package starting on an X server.
+# gets and what a distribution asks of it: lintian's verdict, the files, the
+# control fields, a Depends that brings every library the program loads (its
+# platform plugin and its font too) and no Qt library it does not, the
+# copyright file against LICENSE, the changelog, the manual pages as man
+# shows them, the desktop entry and the AppStream metainfo through their
+# validators and the catalog a software centre reads, every icon size against the scalable icon and the window icon,
+# and the program from the package starting on an X server.
 #
-# usage: check-package.sh build-dir version icon.xpm xcb-plugin
+# usage: check-package.sh build-dir source-dir version app-id xcb-plugin
+#   source-dir  the project's sources (LICENSE, src/history-quiz.xpm)
 #   version     the project's version, which the package must carry
-#   icon.xpm    the icon's source, which the packaged PNG must match
+#   app-id      the desktop entry's and the metainfo's name
 #   xcb-plugin  the Qt platform plugin the program uses on an X desktop
 set -uo pipefail
 
-(($# == 4)) || {
-  echo "usage: $0 build-dir version icon.xpm xcb-plugin" >&2
+(($# == 5)) || {
+  echo "usage: $0 build-dir source-dir version app-id xcb-plugin" >&2
   exit 2
 }
 build=$(realpath "$1")
-version=$2
-xpm=$3
-plugin=$4
+source=$(realpath "$2")
+version=$3
+app_id=$4
+plugin=$5
+xpm=$source/src/history-quiz.xpm
 
 readonly name=history-quiz
 # The program puts this family in place of its designed "MS Sans Serif".
 readonly font_family='Liberation Sans'
+readonly icon_sizes=(16 22 24 32 48 64 128 256)
 
 work=$build/package-check
 rm -rf "$work"
@@ -47,8 +54,8 @@ stop() {
   exit 1
 }
 
-for tool in cpack dpkg dpkg-deb dpkg-shlibdeps desktop-file-validate file readelf ldd \
-  fc-match compare Xvfb xdotool; do
+for tool in cpack dpkg dpkg-deb dpkg-shlibdeps dpkg-parsechangelog lintian desktop-file-validate \
+  appstreamcli /usr/libexec/appstreamcli-compose man lexgrog gzip rsvg-convert file readelf ldd fc-match compare identify Xvfb xdotool xprop; do
   command -v "$tool" >/dev/null || stop "$tool is missing: run scripts/install-deps.sh"
 done
 
@@ -98,26 +105,52 @@ summary=$(head -n 1 <<<"$description")
 
 # --- the files ---------------------------------------------------------------
 
-# Mode, owner and path of each member.
-dpkg-deb -c "$deb" | awk '{print $1, $2, $6}' >"$work/files"
-cat >"$work/files.expected" <<EOF
-drwxr-xr-x root/root ./usr/
-drwxr-xr-x root/root ./usr/bin/
--rwxr-xr-x root/root ./usr/bin/$name
-drwxr-xr-x root/root ./usr/share/
-drwxr-xr-x root/root ./usr/share/applications/
--rw-r--r-- root/root ./usr/share/applications/$name.desktop
-drwxr-xr-x root/root ./usr/share/icons/
-drwxr-xr-x root/root ./usr/share/icons/hicolor/
-drwxr-xr-x root/root ./usr/share/icons/hicolor/32x32/
-drwxr-xr-x root/root ./usr/share/icons/hicolor/32x32/apps/
--rw-r--r-- root/root ./usr/share/icons/hicolor/32x32/apps/$name.png
-EOF
+# Mode, owner and path of each member, with the folders that hold them.
+dpkg-deb -c "$deb" | awk '{print $1, $2, $6}' | sort >"$work/files"
+{
+  echo "-rwxr-xr-x root/root ./usr/bin/$name"
+  echo "-rw-r--r-- root/root ./usr/share/applications/$app_id.desktop"
+  echo "-rw-r--r-- root/root ./usr/share/metainfo/$app_id.metainfo.xml"
+  echo "-rw-r--r-- root/root ./usr/share/doc/$name/copyright"
+  echo "-rw-r--r-- root/root ./usr/share/doc/$name/changelog.gz"
+  echo "-rw-r--r-- root/root ./usr/share/man/man1/$name.1.gz"
+  echo "-rw-r--r-- root/root ./usr/share/man/ru/man1/$name.1.gz"
+  echo "-rw-r--r-- root/root ./usr/share/icons/hicolor/scalable/apps/$name.svg"
+  for size in "${icon_sizes[@]}"; do
+    echo "-rw-r--r-- root/root ./usr/share/icons/hicolor/${size}x$size/apps/$name.png"
+  done
+} >"$work/members"
+{
+  cat "$work/members"
+  awk '{print $3}' "$work/members" | while read -r path; do
+    while path=$(dirname "$path") && [[ $path != . ]]; do echo "drwxr-xr-x root/root $path/"; done
+  done
+} | sort -u >"$work/files.expected"
 diff -u "$work/files.expected" "$work/files" >"$work/files.diff" ||
   fail "the package's files differ from the expected list (- expected, + packaged):$(echo; tail -n +3 "$work/files.diff")"
 
+# --- lintian -----------------------------------------------------------------
+
+# Errors and warnings fail; informational tags are shown in the verdict.
+lintian --display-info --fail-on error,warning "$deb" >"$work/lintian" 2>"$work/lintian.stderr"
+lintian_status=$?
+grep -v 'running with root privileges is not recommended' "$work/lintian.stderr" >"$work/lintian.errors"
+[[ -s $work/lintian.errors ]] && fail "lintian said on stderr:$(echo; cat "$work/lintian.errors")"
+grep -E '^[EW]: ' "$work/lintian" >"$work/lintian.bad"
+[[ -s $work/lintian.bad ]] && fail "lintian reports errors or warnings:$(echo; cat "$work/lintian.bad")"
+((lintian_status == 0)) || fail "lintian ended with status $lintian_status:$(echo; cat "$work/lintian")"
+lintian_info=$(sed -n 's/^I: [^:]*: \([^ ]*\).*/\1/p' "$work/lintian" | sort -u | paste -sd ' ')
+
+# --- installed by dpkg on a clean root ---------------------------------------
+
+# An empty root with a database of its own: dpkg unpacks and configures the
+# package there (a maintainer script would fail, as the root has no shell),
+# and the libraries Depends names come from this machine.
 root=$work/root
-dpkg-deb -x "$deb" "$root" || stop "dpkg-deb -x failed"
+mkdir -p "$root/var/lib/dpkg/"{info,updates,triggers}
+: >"$root/var/lib/dpkg/status"
+dpkg --root="$root" --force-depends -i "$deb" >"$work/dpkg-install.log" 2>&1 ||
+  stop "dpkg -i on a clean root failed:$(echo; cat "$work/dpkg-install.log")"
 bin=$root/usr/bin/$name
 [[ -x $bin ]] || stop "the package has no program /usr/bin/$name"
 
@@ -174,12 +207,12 @@ match=$(fc-match -f '%{family}\n%{file}\n' "$font_family")
 font_pkg=$(owner "$(sed -n 2p <<<"$match")") || stop "no Debian package holds $(sed -n 2p <<<"$match")"
 in_depends "$font_pkg" || fail "Depends lacks $font_pkg, which holds the font $font_family; Depends: $depends"
 
-# --- the desktop entry and the icon ------------------------------------------
+# --- the desktop entry and the metainfo --------------------------------------
 
-desktop=$root/usr/share/applications/$name.desktop
+desktop=$root/usr/share/applications/$app_id.desktop
 if [[ -f $desktop ]]; then
   verdict=$(desktop-file-validate "$desktop" 2>&1)
-  [[ $? == 0 && -z $verdict ]] || fail "desktop-file-validate on $name.desktop:$(echo; echo "$verdict")"
+  [[ $? == 0 && -z $verdict ]] || fail "desktop-file-validate on $app_id.desktop:$(echo; echo "$verdict")"
   key() { sed -n "/^\[Desktop Entry\]/,/^\[/s/^$1=//p" "$desktop"; }
   [[ $(key Type) == Application ]] || fail "desktop entry Type is '$(key Type)', not Application"
   [[ $(key Exec) == "$name" ]] || fail "desktop entry Exec is '$(key Exec)', not $name"
@@ -187,19 +220,165 @@ if [[ -f $desktop ]]; then
   [[ $(key Terminal) == false ]] || fail "desktop entry Terminal is '$(key Terminal)', not false"
   [[ ";$(key Categories)" == *";Education;"* ]] || fail "desktop entry Categories '$(key Categories)' lack Education"
   entry_name=$(key Name)
+  entry_wm_class=$(key StartupWMClass)
 else
-  fail "the package has no desktop entry /usr/share/applications/$name.desktop"
-  entry_name=''
+  fail "the package has no desktop entry /usr/share/applications/$app_id.desktop"
+  entry_name='' entry_wm_class=''
 fi
 
-icon=$root/usr/share/icons/hicolor/32x32/apps/$name.png
-if [[ -f $icon ]]; then
-  kind=$(file -b "$icon")
-  [[ $kind == "PNG image data, 32 x 32,"* ]] || fail "the icon is not a 32x32 PNG: $kind"
-  differing=$(compare -metric AE "$xpm" "$icon" null: 2>&1)
-  [[ $differing == 0 ]] || fail "the icon differs from $(basename "$xpm") in $differing pixels"
+metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
+if [[ -f $metainfo ]]; then
+  appstreamcli validate --no-net --pedantic "$metainfo" >"$work/appstream" 2>&1 ||
+    fail "appstreamcli validate --no-net on $app_id.metainfo.xml:$(echo; cat "$work/appstream")"
+  # The tree as a software centre's indexer sees it: the metainfo with the
+  # desktop entry it launches.
+  appstreamcli validate-tree --no-net "$root" >"$work/appstream-tree" 2>&1 ||
+    fail "appstreamcli validate-tree --no-net on the package's files:$(echo; cat "$work/appstream-tree")"
+  # What a distribution's catalog builder makes of the tree, as software
+  # centres read it: the component with its icon cached at their sizes.
+  appstreamcli compose --no-net --no-color --print-report=full --origin="$name" \
+    --result-root="$work/catalog" --hints-dir="$work/catalog-hints" "$root" >"$work/compose" 2>&1 ||
+    fail "appstreamcli compose on the package's files failed:$(echo; cat "$work/compose")"
+  catalog=$(zcat "$work/catalog/usr/share/swcatalog/xml/$name.xml.gz" 2>/dev/null)
+  grep -qF "<id>$app_id</id>" <<<"$catalog" || fail "the composed catalog lacks the component $app_id"
+  for size in 64 128; do
+    [[ -f $work/catalog/usr/share/swcatalog/icons/$name/${size}x$size/$app_id.png ]] ||
+      fail "the composed catalog has no ${size}x$size icon for $app_id"
+  done
+  appstream_info=$(sed -n 's/^[IP]: [^ ]* \([^ ]*\).*/\1/p' "$work/appstream" | sort -u | paste -sd ' ')
+  has() { grep -qF -- "$1" "$metainfo" || fail "the metainfo lacks $1"; }
+  has "<id>$app_id</id>"
+  has "<launchable type=\"desktop-id\">$app_id.desktop</launchable>"
+  has "<name xml:lang=\"ru\">$entry_name</name>"
+  has "<metadata_license>CC0-1.0</metadata_license>"
+  has "<project_license>MIT</project_license>"
+  has "<content_rating type=\"oars-1.1\""
+  has "/question-window.png</image>"
+  has "/results-window.png</image>"
+  release_date=$(sed -n "s/.*<release version=\"$version\" date=\"\([0-9-]*\)\".*/\1/p" "$metainfo")
+  [[ -n $release_date ]] || fail "the metainfo has no release $version with its date"
 else
-  fail "the package has no icon /usr/share/icons/hicolor/32x32/apps/$name.png"
+  fail "the package has no metainfo /usr/share/metainfo/$app_id.metainfo.xml"
+  release_date=''
+fi
+
+# --- the licence, the copyright file and the changelog -----------------------
+
+doc=$root/usr/share/doc/$name
+copyright=$doc/copyright
+if [[ -f $copyright ]]; then
+  [[ $(head -n 1 "$copyright") == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] ||
+    fail "the copyright file does not open with the machine-readable format's Format line"
+  bad=$(grep -nvE '^$|^[A-Za-z][A-Za-z0-9-]*:( |$)|^[ 	]' "$copyright")
+  [[ -z $bad ]] || fail "the copyright file has lines that are neither a field nor a continuation:$(echo; echo "$bad")"
+  # One line a paragraph: its Files, Copyright and License short name, and
+  # whether it carries a licence text.
+  awk -v RS= -F '\n' '{
+      files = copy = lic = ""; text = 0
+      for (i = 1; i <= NF; i++) {
+        if ($i ~ /^Files:/) files = substr($i, 8)
+        else if ($i ~ /^Copyright:/) copy = substr($i, 12)
+        else if ($i ~ /^License:/) { lic = substr($i, 10); text = (i < NF && $(i + 1) ~ /^ /) }
+      }
+      printf "%s|%s|%s|%d\n", files, copy, lic, text
+    }' "$copyright" >"$work/copyright.paragraphs"
+  grep -qE '^\*\|[^|]*\|Expat\|' "$work/copyright.paragraphs" ||
+    fail "the copyright file has no 'Files: *' paragraph under the Expat (MIT) licence"
+  while IFS='|' read -r files copy lic text; do
+    [[ -z $files ]] && continue
+    [[ $copy =~ ^[0-9]{4}(-[0-9]{4})?\ $name$ ]] || fail "Files: $files has Copyright '$copy', not 'YEAR $name'"
+    [[ -n $lic ]] || fail "Files: $files has no License"
+    ((text)) || awk -F '|' -v l="$lic" '$1 == "" && $3 == l && $4' "$work/copyright.paragraphs" | grep -q . ||
+      fail "Files: $files names the licence '$lic', whose text the copyright file lacks"
+  done <"$work/copyright.paragraphs"
+  # The Expat text, unfolded, must be LICENSE's permission notice word for word.
+  awk '/^License: Expat$/ {on = 1; next} on && /^ / {print; next} {on = 0}' "$copyright" |
+    sed 's/^ //; s/^\.$//' >"$work/expat"
+  sed -n '/^Permission is hereby granted/,$p' "$source/LICENSE" >"$work/license.notice"
+  diff -u "$work/license.notice" "$work/expat" >"$work/expat.diff" ||
+    fail "the copyright file's Expat text differs from LICENSE (- LICENSE, + copyright):$(echo; tail -n +3 "$work/expat.diff")"
+  grep -qxE "Copyright \(c\) [0-9]{4}(-[0-9]{4})? $name" "$source/LICENSE" ||
+    fail "LICENSE does not name $name as the copyright holder"
+else
+  fail "the package has no copyright file /usr/share/doc/$name/copyright"
+fi
+
+changelog=$doc/changelog.gz
+if [[ -f $changelog ]] && gzip -t "$changelog" 2>/dev/null; then
+  zcat "$changelog" >"$work/changelog"
+  cl() { dpkg-parsechangelog -l "$work/changelog" -S "$1" 2>>"$work/changelog.errors"; }
+  [[ $(cl Source) == "$name" ]] || fail "the changelog is for '$(cl Source)', not $name"
+  [[ $(cl Version) == "$version" ]] || fail "the changelog's latest entry is version '$(cl Version)', not $version"
+  [[ $(cl Maintainer) == "$(field Maintainer)" ]] ||
+    fail "the changelog's latest entry is signed by '$(cl Maintainer)', the package's Maintainer is '$(field Maintainer)'"
+  changelog_day=$(date -u -d "$(cl Date)" +%F 2>/dev/null)
+  [[ -n $release_date && $changelog_day == "$release_date" ]] ||
+    fail "the changelog dates $version on '$changelog_day', the metainfo on '$release_date'"
+else
+  fail "the package has no gzipped changelog /usr/share/doc/$name/changelog.gz"
+fi
+
+# --- the manual pages ---------------------------------------------------------
+
+# Each page as man shows it in a UTF-8 terminal, with the sections a reader
+# looks for, found where man looks for the language.
+check_manpage() {
+  local lang=$1 page=$2 sections=$3 shown warnings s
+  if [[ ! -f $page ]] || ! gzip -t "$page" 2>/dev/null; then
+    fail "the package has no gzipped manual page ${page#"$root"}"
+    return
+  fi
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+  [[ -z $warnings ]] || fail "man --warnings on ${page#"$root"}:$(echo; echo "$warnings")"
+  shown=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null | col -bx)
+  [[ $(head -n 1 <<<"$shown") == HISTORY-QUIZ\(1\)*HISTORY-QUIZ\(1\) ]] ||
+    fail "${page#"$root"} is not headed HISTORY-QUIZ(1): '$(head -n 1 <<<"$shown")'"
+  [[ $(tail -n 1 <<<"$shown") == "$name $version "* ]] ||
+    fail "${page#"$root"} is not for $name $version: '$(tail -n 1 <<<"$shown")'"
+  for s in $sections; do
+    grep -qx "$s" <<<"$shown" || fail "${page#"$root"} has no section $s"
+  done
+  [[ $(lexgrog "$page" 2>&1) == *": \"$name - "* ]] ||
+    fail "the whatis line of ${page#"$root"} is not '$name - ...': $(lexgrog "$page" 2>&1)"
+  [[ $(MANPATH=$root/usr/share/man man -L "$lang" -w "$name" 2>&1) == "$page" ]] ||
+    fail "man -L $lang finds $(MANPATH=$root/usr/share/man man -L "$lang" -w "$name" 2>&1), not ${page#"$root"}"
+}
+check_manpage C "$root/usr/share/man/man1/$name.1.gz" "NAME SYNOPSIS DESCRIPTION OPTIONS KEYS LIMITS FILES"
+check_manpage ru "$root/usr/share/man/ru/man1/$name.1.gz" "ИМЯ СИНТАКСИС ОПИСАНИЕ ПАРАМЕТРЫ КЛАВИШИ ОГРАНИЧЕНИЯ ФАЙЛЫ"
+
+# --- the icons -----------------------------------------------------------------
+
+# Each size must be the scalable icon drawn at that size (as librsvg, the
+# desktops' own renderer, draws it), not a smaller one blown up; and the
+# program's compiled-in window icon must show the same picture. Qt's and
+# librsvg's renderings differ by about 0.014 (normalized RMSE); a 32-pixel
+# icon blown up to 256 differs from the true drawing by 0.038 or more.
+readonly same_drawing=0.02 same_design=0.08
+svg=$root/usr/share/icons/hicolor/scalable/apps/$name.svg
+rmse() { compare -metric RMSE "$1" "$2" null: 2>&1 | sed -n 's/.*(\([0-9.e-]*\)).*/\1/p'; }
+below() { awk -v a="$1" -v b="$2" 'BEGIN {exit !(a != "" && a < b)}'; }
+if [[ -f $svg ]]; then
+  for size in "${icon_sizes[@]}"; do
+    icon=$root/usr/share/icons/hicolor/${size}x$size/apps/$name.png
+    [[ -f $icon ]] || {
+      fail "the package has no ${size}x$size icon"
+      continue
+    }
+    kind=$(identify -format '%m %w %h' "$icon" 2>&1)
+    [[ $kind == "PNG $size $size" ]] || fail "the ${size}x$size icon is '$kind', not a ${size}x$size PNG"
+    rsvg-convert -w "$size" -h "$size" "$svg" -o "$work/icon-$size.png" || {
+      fail "rsvg-convert cannot draw $name.svg at $size"
+      continue
+    }
+    d=$(rmse "$icon" "$work/icon-$size.png")
+    below "$d" "$same_drawing" ||
+      fail "the ${size}x$size icon is not $name.svg drawn at that size: RMSE $d, over $same_drawing"
+  done
+  d=$(rmse "$xpm" "$work/icon-32.png")
+  below "$d" "$same_design" ||
+    fail "the window icon $(basename "$xpm") and $name.svg at 32 pixels differ: RMSE $d, over $same_design"
+else
+  fail "the package has no scalable icon /usr/share/icons/hicolor/scalable/apps/$name.svg"
 fi
 
 # --- the packaged program on an X server -------------------------------------
@@ -232,6 +411,11 @@ if [[ -z $window ]]; then
 else
   title=$(DISPLAY=$display xdotool getwindowname "$window")
   [[ $title == "$entry_name" ]] || fail "the desktop entry's Name '$entry_name' is not the window caption '$title'"
+  # On X a desktop finds the menu entry of a window by its class, as the
+  # entry's name differs from the program's.
+  wm_class=$(DISPLAY=$display xprop -id "$window" WM_CLASS | sed -n 's/.*= ".*", "\(.*\)"$/\1/p')
+  [[ -n $wm_class && $wm_class == "$entry_wm_class" ]] ||
+    fail "the window's class '$wm_class' is not the desktop entry's StartupWMClass '$entry_wm_class'"
   sleep 2
   running || fail "the packaged program ended within 2 s of showing its window; its stderr:$(echo; tail -n 30 "$work/quiz.stderr")"
 fi
@@ -241,3 +425,5 @@ if ((problems)); then
   exit 1
 fi
 echo "PASS: $(basename "$deb"); Depends: $depends"
+echo "lintian: no error, no warning; informational tags: ${lintian_info:-none}"
+echo "appstreamcli validate: passed; its notes: ${appstream_info:-none}"
