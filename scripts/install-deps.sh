@@ -9,6 +9,7 @@ packages=(
   xvfb openbox xdotool x11-utils imagemagick # the end-to-end test and screenshots
   libbenchmark-dev                           # the benchmarks
   dpkg-dev desktop-file-utils file           # the Debian package and its test
+  orca speech-dispatcher espeak-ng speech-dispatcher-espeak-ng at-spi2-core dbus-daemon # the screen reader's test
 )
 
 missing=()

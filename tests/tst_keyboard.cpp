@@ -164,6 +164,7 @@ void TstKeyboard::keys()
         closeNextMessage(CloseBy::Button, &seen);
         event->simulate(QApplication::focusWidget());
         QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
         warned += seen == "Ответ не выбран";
     }
     QCOMPARE(warned, warnings);

@@ -232,7 +232,7 @@ expect 60 '^alert Warning\.$' "the score box's title"
 # The box shows the score on two lines; Orca says them as one, which its log
 # keeps on two lines.
 expect 30 '^Правильных ответов: [0-9]+$' "the score"
-percent=$(sed -n "$((from + 1))s/'.*//p" "$log")
+percent=$(sed -n "$((from + 1)){s/^ *//;s/'.*//;p}" "$log")
 [[ $percent =~ ^[0-9]+%\.?$ ]] || fail "the score read without its percentage: «$heard» «$percent»"
 step "the score: «$heard $percent»"
 key Return
