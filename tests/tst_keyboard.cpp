@@ -29,6 +29,7 @@ public:
         qApp->installEventFilter(this);
     }
     QStringList faults;
+    QList<int> fieldFocusedAt; // the question at each arrival of the focus in the question field
 
 protected:
     bool eventFilter(QObject *receiver, QEvent *event) override
@@ -51,6 +52,8 @@ private:
         for (int k = 1; k <= 5; ++k)
             if (now == Form1->box(k) && (now->isHidden() || Form1->box(k)->text().isEmpty()))
                 faults << QString("focus on hidden or nameless box %1").arg(k);
+        if (now == Form1->Memo1)
+            fieldFocusedAt << CurQuestion;
         if (now == Form1->Memo1 && CurQuestion >= 1 && CurQuestion <= QuestionCount
             && Form1->Memo1->accessibleName() != questionName(CurQuestion))
             faults << QString("question field focused as «%1» at question %2")
@@ -176,6 +179,9 @@ void TstKeyboard::keys()
     QCOMPARE(QApplication::focusWidget()->objectName(), focus);
     QCOMPARE(Form1->Memo1->accessibleName(), questionName(question));
     QCOMPARE(journal.faults, QStringList());
+    // Each new question is a fresh arrival of the focus in the question field.
+    if (question > 1)
+        QVERIFY2(journal.fieldFocusedAt.contains(question), qPrintable(QString::number(question)));
 }
 
 // A screen reader listens to keys as an application-wide filter and keeps

@@ -6,6 +6,7 @@
 # expects.
 #
 # usage: run-orca.sh path/to/history-quiz
+#   HQ_ORCA_KEEP=1 keeps the logs (Orca's among them) in the temporary folder.
 set -uo pipefail
 export LC_ALL=C.UTF-8
 
@@ -55,7 +56,11 @@ cleanup() {
     pids=$(our_pids)
     [[ -n $pids ]] && kill -KILL $pids 2>/dev/null
   fi
-  rm -rf "$work"
+  if [[ -n ${HQ_ORCA_KEEP:-} ]]; then
+    echo "logs kept in $work"
+  else
+    rm -rf "$work"
+  fi
 }
 trap cleanup EXIT
 trap 'fail "interrupted"' INT TERM HUP
