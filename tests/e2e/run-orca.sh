@@ -215,15 +215,14 @@ expect 30 '^Вопрос №2 .+ check box checked\.$' "where am I"
 step "keypad Enter, where am I: «$heard»"
 # A keypad Enter that reaches the program anyway accepts nothing either:
 # Orca's "bypass" command passes the next key on, as Qt does by itself with a
-# key Orca answers too late for. The digit after it still unticks box 2 of
-# question 2.
+# key Orca answers too late for. "Where am I" then still finds question 2
+# with box 2 ticked.
 key Insert+BackSpace
 expect 30 '^Bypass mode enabled\.$' "that it lets the next key through"
 key KP_Enter
-key 2
-expect 30 '^not checked\.?$' "box 2 unticked"
-key 2
-expect 30 '^checked\.?$' "box 2 ticked again"
+expect 30 '^return $' "the key let through"
+key KP_Enter
+expect 30 '^Вопрос №2 .+ check box checked\.$' "where am I, after a keypad Enter let through"
 key Return
 hear_question 3
 
