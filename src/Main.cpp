@@ -5,8 +5,9 @@
 #include "messagedlg.h"
 #include "quiz.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
-#include <QShortcut>
+#include <QKeyEvent>
 
 #include <algorithm>
 #include <initializer_list>
@@ -25,14 +26,6 @@ TForm1::TForm1(QWidget *parent)
 
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(N2, &QAction::triggered, this, [this] { N2Click(N2); });
-
-    // The whole quiz can be taken from the keyboard: 1..5 tick, Enter accepts.
-    for (int k = 1; k <= MaxAnswers; ++k)
-        connect(new QShortcut(QKeySequence(Qt::Key_0 + k), this), &QShortcut::activated, this,
-                [this, k] { toggleBox(k); });
-    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
-        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, Button2,
-                &QPushButton::click);
 }
 
 // The controls are designed for 96 dots per inch. Where the screen draws text
@@ -84,6 +77,15 @@ void TForm1::FormActivate()
 void TForm1::showQuestion(std::uint16_t N, bool keepTicks)
 {
     const TBilet &q = Bilets[N];
+    // A question arrives in the question field, focused and named after it,
+    // so that a screen reader reads it whole before anything else happens.
+    // The focus leaves the boxes before they are unticked or hidden: Qt would
+    // pass a hidden box's focus on to the next box, hidden or not.
+    if (N != drawn_) {
+        drawn_ = N;
+        nameQuestion(N);
+        Memo1->setFocus(Qt::OtherFocusReason);
+    }
     const QString question = QString::fromStdString(q.Question);
     if (Memo1->toPlainText() != question)
         Memo1->setPlainText(question);
@@ -124,6 +126,16 @@ void TForm1::Button2Click()
         GetResolts();
 }
 
+// A screen reader reads a multi-line field by the line at its caret; its name
+// carries the whole question.
+void TForm1::nameQuestion(std::uint16_t N)
+{
+    const QString name =
+        QStringLiteral("Вопрос №%1. %2").arg(N).arg(QString::fromStdString(Bilets[N].Question));
+    if (Memo1->accessibleName() != name)
+        Memo1->setAccessibleName(name);
+}
+
 void TForm1::GetResolts()
 {
     Form2->show();
@@ -139,11 +151,34 @@ void TForm1::N2Click(QObject *)
     close();
 }
 
-void TForm1::toggleBox(int k)
+// The quiz's keys reach the window only after the focused control and, before
+// it, a screen reader have passed them on: 1..5 tick, Enter accepts. Keypad
+// Enter is a screen reader's own key (Orca's "where am I") while one listens.
+void TForm1::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (key >= Qt::Key_1 && key < Qt::Key_1 + MaxAnswers) {
+            tickByKey(key - Qt::Key_0);
+            return;
+        }
+        if (key == Qt::Key_Return || (key == Qt::Key_Enter && !QAccessible::isActive())) {
+            Button2->click();
+            return;
+        }
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+// Ticks a shown box and gives it the focus, ticked, so that a screen reader
+// reads its caption and new state.
+void TForm1::tickByKey(int k)
 {
     QCheckBox *target = box(k);
-    if (!target->isHidden())
-        target->click();
+    if (target->isHidden())
+        return;
+    target->click();
+    target->setFocus(Qt::ShortcutFocusReason);
 }
 
 void TForm1::changeEvent(QEvent *event)

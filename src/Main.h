@@ -38,15 +38,18 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void scaleControls();
     void showQuestion(std::uint16_t N, bool keepTicks);
     void placeBoxes(int rows);
     void adoptFrame();
-    void toggleBox(int k);
+    void tickByKey(int k);
+    void nameQuestion(std::uint16_t N);
 
     std::array<QCheckBox *, 5> boxes_{};
+    std::uint16_t drawn_ = 0; // the question last drawn
     bool activated_ = false;
     bool frameKnown_ = false;
     QSize frame_{0, 0};

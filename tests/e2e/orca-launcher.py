@@ -1,0 +1,17 @@
+#!/usr/bin/python3
+# Starts Orca as /usr/bin/orca does, with its debug log written line by line:
+# Orca opens the file given by --debug-file fully buffered, so that nothing of
+# what it says shows up there before it exits.
+#
+# usage: orca-launcher.py LOGFILE [orca's own options...]
+import runpy
+import sys
+
+from orca import debug
+
+orca_main = runpy.run_path("/usr/bin/orca", run_name="orca_launcher")["main"]
+debug.debugLevel = debug.LEVEL_INFO
+debug.eventDebugLevel = debug.LEVEL_OFF
+debug.debugFile = open(sys.argv[1], "w", buffering=1, encoding="utf-8")
+sys.argv = ["orca"] + sys.argv[2:]
+sys.exit(orca_main())

@@ -1,0 +1,268 @@
+#!/usr/bin/env bash
+# A blind student takes the whole quiz with the real Orca: its own X server,
+# window manager, session bus, speech-dispatcher with espeak-ng and Orca with
+# default preferences in a temporary home; keys only, through xdotool. What
+# Orca says is read from its debug log, and each step waits for the speech it
+# expects.
+#
+# usage: run-orca.sh path/to/history-quiz
+#   HQ_ORCA_KEEP=1 keeps the logs (Orca's among them) in the temporary folder.
+set -uo pipefail
+export LC_ALL=C.UTF-8
+
+(($# == 1)) || {
+  echo "usage: $0 path/to/history-quiz" >&2
+  exit 2
+}
+bin=$(realpath "$1")
+here=$(dirname "$(realpath "$0")")
+
+readonly quiz_title='Тестирование по дисциплине "История" №1'
+readonly results_title='Список неправильно отвеченных вопросов'
+
+work=$(mktemp -d /tmp/hq-orca.XXXXXX)
+log=$work/orca.log
+display='' quiz_pid='' quiz_status=''
+# Every process this test starts, and every one those start in turn (the
+# accessibility bus, speech-dispatcher's modules), carries this in its
+# environment; the clean-up ends exactly those.
+export HQ_ORCA_RUN=$work
+
+our_pids() {
+  local env pid
+  for env in /proc/[0-9]*/environ; do
+    pid=${env#/proc/}
+    pid=${pid%/environ}
+    [[ $pid == "$$" || $pid == "$BASHPID" ]] && continue
+    { tr '\0' '\n' <"$env"; } 2>/dev/null | grep -qxF "HQ_ORCA_RUN=$work" && echo "$pid"
+  done
+}
+alive() {
+  local pid
+  for pid; do
+    [[ $(cut -d ' ' -f 3 "/proc/$pid/stat" 2>/dev/null) =~ ^[^Z]$ ]] && return 0
+  done
+  return 1
+}
+
+cleanup() {
+  local pids
+  trap - EXIT
+  pids=$(our_pids)
+  if [[ -n $pids ]]; then
+    kill $pids 2>/dev/null
+    poll 10 eval '! alive $pids' || kill -KILL $pids 2>/dev/null
+    # Some start others as they go down.
+    pids=$(our_pids)
+    [[ -n $pids ]] && kill -KILL $pids 2>/dev/null
+  fi
+  if [[ -n ${HQ_ORCA_KEEP:-} ]]; then
+    echo "logs kept in $work"
+  else
+    rm -rf "$work"
+  fi
+}
+trap cleanup EXIT
+trap 'fail "interrupted"' INT TERM HUP
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- what Orca said ---"
+  utterances 0 | tail -n 40
+  echo "--- program's stderr ---"
+  tail -n 30 "$work/quiz.stderr" 2>/dev/null
+  exit 1
+}
+
+step() { echo "-- $*"; }
+
+# poll SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds.
+poll() {
+  local deadline=$((SECONDS + $1))
+  shift
+  while ! "$@"; do
+    ((SECONDS >= deadline)) && return 1
+    sleep 0.1
+  done
+}
+
+# utterances FROM: what Orca said after line FROM of its log, one a line,
+# each prefixed by its line number in the log and a tab.
+utterances() {
+  grep -an " - SPEECH OUTPUT: '" "$log" 2>/dev/null | FROM=$1 awk '{
+      n = $0
+      sub(/:.*$/, "", n)
+      if (n + 0 <= ENVIRON["FROM"] + 0)
+        next
+      s = $0
+      sub(/^[0-9]+:.* - SPEECH OUTPUT: '\''/, "", s)
+      sub(/'\'' ?\{.*$/, "", s)
+      print n "\t" s
+    }'
+}
+
+# said ERE: true once Orca has said, after line $from, an utterance that
+# matches ERE as a whole; sets $heard to it and moves $from past it.
+from=0 heard=''
+said() {
+  local hit
+  hit=$(utterances "$from" | RE="$1" awk -F '\t' '$2 ~ ENVIRON["RE"] { print; exit }')
+  [[ -n $hit ]] || return 1
+  from=${hit%%$'\t'*}
+  heard=${hit#*$'\t'}
+}
+# expect SECONDS ERE WHAT
+expect() { poll "$1" said "$2" || fail "Orca did not say $3 within $1 s (expected /$2/)"; }
+mark() { from=$(wc -l <"$log"); }
+key() { xdotool key --clearmodifiers "$@"; }
+
+# A text field's text as the program reported it to Orca on its way in: its
+# length, and the first 100 characters, all that Orca's log keeps of it.
+reported_text() {
+  local shown=$1
+  ((${#shown} > 100)) && shown="${shown:0:100} (...)"
+  grep -aqF "OBJECT EVENT: object:text-changed:insert (0, ${#1}, $shown)" "$log"
+}
+
+# --- X server, window manager, session bus -----------------------------------
+
+server_answers() { xdpyinfo >/dev/null 2>&1; }
+for n in $(seq 71 199); do
+  [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
+  Xvfb ":$n" -noreset -screen 0 1280x1024x24 >"$work/xvfb.log" 2>&1 &
+  export DISPLAY=":$n"
+  if poll 15 server_answers; then
+    display=":$n"
+    break
+  fi
+  kill $! 2>/dev/null
+  wait $! 2>/dev/null
+done
+[[ -n $display ]] || fail "could not start Xvfb"
+step "Xvfb on $display"
+
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+export XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/bus
+dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS" >"$work/dbus.log" 2>&1 &
+poll 15 test -S "$work/bus" || fail "the session bus did not start"
+
+openbox >"$work/openbox.log" 2>&1 &
+wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+poll 15 wm_up || fail "openbox did not come up"
+step "session bus and openbox up"
+
+# --- speech: speech-dispatcher with espeak-ng, sound to nowhere -----------------
+
+# The test's own speech-dispatcher, started before Orca so that Orca does not
+# spawn one of its own; libao's null driver takes the sound, as there is no
+# sound card.
+cp -r /etc/speech-dispatcher "$work/speechd"
+echo 'AudioOutputMethod "libao"' >>"$work/speechd/speechd.conf"
+echo 'default_driver=null' >"$HOME/.libao"
+mkdir -p "$work/speechd-log" "$XDG_RUNTIME_DIR/speech-dispatcher"
+speech-dispatcher --run-single --timeout 0 --config-dir "$work/speechd" --log-dir "$work/speechd-log" \
+  --communication-method unix_socket --socket-path "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock" \
+  --pid-file "$work/speechd.pid" >"$work/speechd.out" 2>&1 &
+speechd_ready() { grep -q 'waiting for clients' "$work/speechd-log/speech-dispatcher.log" 2>/dev/null; }
+poll 60 speechd_ready || fail "speech-dispatcher did not start: $(tail -n 5 "$work/speechd.out")"
+
+/usr/bin/python3 "$here/orca-launcher.py" "$log" --user-prefs="$work/orca-prefs" >"$work/orca.out" 2>&1 &
+poll 90 said "^Screen reader on\\.\$" || fail "Orca did not start: $(tail -n 5 "$work/orca.out")"
+step "Orca speaking"
+
+# --- the quiz ------------------------------------------------------------------
+
+mark
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$bin" >"$work/quiz.stdout" 2>"$work/quiz.stderr" &
+quiz_pid=$!
+
+declare -A question # what Orca said each question is
+# hear_question N: Orca reads question N whole, as the program filled it in.
+hear_question() {
+  expect 60 "^Вопрос №$1\\. .+ read only text\\.\$" "question $1"
+  local text=${heard#"Вопрос №$1. "}
+  text=${text%" read only text."}
+  poll 30 reported_text "$text" ||
+    fail "Orca read question $1 as «$text», not as the program's text of it"
+  question[$1]=$text
+  echo "   question $1: «$text»"
+}
+# tick K: the digit K ticks its box, and Orca reads the box by its caption.
+tick() {
+  key "$1"
+  expect 30 '^.+ check box checked\.$' "box $1's caption and tick"
+  [[ $heard != 'check box checked.' ]] || fail "box $1 read without its caption"
+}
+
+expect 60 "^${quiz_title} frame\\.\$" "the window's title"
+hear_question 1
+step "at start: $(printf '«%s» ' "$quiz_title frame." "Вопрос №1. ${question[1]} read only text.")"
+
+tick 1
+step "on the digit 1: «$heard»"
+key Return
+hear_question 2
+
+# Keypad Enter is Orca's "where am I": it reads where the student is and
+# leaves the answer alone; Return then accepts question 2, not 3.
+tick 2
+key KP_Enter
+expect 30 '^Вопрос №2 .+ check box checked\.$' "where am I"
+step "keypad Enter, where am I: «$heard»"
+# A keypad Enter that reaches the program anyway accepts nothing either:
+# Orca's "bypass" command passes the next key on, as Qt does by itself with a
+# key Orca answers too late for. "Where am I" then still finds question 2
+# with box 2 ticked.
+key Insert+BackSpace
+expect 30 '^Bypass mode enabled\.$' "that it lets the next key through"
+key KP_Enter
+expect 30 '^return $' "the key let through"
+key KP_Enter
+expect 30 '^Вопрос №2 .+ check box checked\.$' "where am I, after a keypad Enter let through"
+key Return
+hear_question 3
+
+# Nothing ticked: the warning is read, and the same question goes on.
+key Return
+expect 30 '^alert Warning\.$' "the warning's title"
+expect 30 '^Ответ не выбран\.$' "the warning's text"
+step "the empty answer: «Ответ не выбран.»"
+key Return
+# Back in the question window, as Orca tells: keys pressed before that would
+# go to the closing box.
+expect 30 "^${quiz_title} frame\\.\$" "the question window's title again"
+for n in $(seq 3 49); do
+  tick 1
+  key Return
+  hear_question $((n + 1))
+done
+
+tick 1
+key Return
+expect 60 '^alert Warning\.$' "the score box's title"
+# The box shows the score on two lines; Orca says them as one, which its log
+# keeps on two lines.
+expect 30 '^Правильных ответов: [0-9]+$' "the score"
+percent=$(sed -n "$((from + 1)){s/^ *//;s/'.*//;p}" "$log")
+[[ $percent =~ ^[0-9]+%\.?$ ]] || fail "the score read without its percentage: «$heard» «$percent»"
+step "the score: «$heard $percent»"
+key Return
+expect 60 "^${results_title} frame\\.\$" "the results window's title"
+expect 30 '^№[0-9]+ .+$' "the first missed question"
+n=${heard%% *}
+n=${n#№}
+[[ $heard == "№$n ${question[$n]}" ]] || fail "the first missed question read as «$heard»"
+step "the results: «${results_title} frame.» … «$heard»"
+
+key alt+F4
+quiz_ended() { ! kill -0 "$quiz_pid" 2>/dev/null; }
+poll 60 quiz_ended || fail "the program did not end on Alt+F4"
+wait "$quiz_pid"
+quiz_status=$?
+((quiz_status == 0)) || fail "the program ended with status $quiz_status"
+echo "keys Qt waited on Orca for in vain: $(grep -c 'keyEventError' "$work/quiz.stderr")"
+echo PASS

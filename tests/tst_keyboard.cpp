@@ -1,0 +1,205 @@
+// The quiz from the keyboard as a screen reader's user takes it: which keys
+// tick and accept, where the focus lands, and that the focus never rests on a
+// hidden or nameless box nor reaches the question field before its new name.
+#include "quizwindows.h"
+
+using namespace quiztest;
+
+namespace {
+
+QString questionName(int n)
+{
+    return QString("Вопрос №%1. %2").arg(n).arg(QString::fromStdString(Bilets[n].Question));
+}
+
+// What a screen reader hears about the focus while keys are pressed: every
+// control the focus reaches, and the faults it would read out.
+class FocusJournal : public QObject {
+public:
+    FocusJournal()
+    {
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focused(now); });
+        for (int k = 1; k <= 5; ++k)
+            connect(Form1->box(k), &QCheckBox::toggled, this, [this, k](bool on) {
+                // A box unticked under the focus by anything but the student's
+                // own key on it is heard as "not checked", as if undone.
+                if (!on && Form1->box(k)->hasFocus() && !ownKey(k))
+                    faults << QString("box %1 unticked under the focus").arg(k);
+            });
+        qApp->installEventFilter(this);
+    }
+    QStringList faults;
+    QList<int> fieldFocusedAt; // the question at each arrival of the focus in the question field
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            key_ = static_cast<QKeyEvent *>(event)->key();
+            receiver_ = receiver;
+        }
+        return false;
+    }
+
+private:
+    bool ownKey(int k) const
+    {
+        return key_ == Qt::Key_0 + k || (key_ == Qt::Key_Space && receiver_ == Form1->box(k));
+    }
+
+    void focused(QWidget *now)
+    {
+        for (int k = 1; k <= 5; ++k)
+            if (now == Form1->box(k) && (now->isHidden() || Form1->box(k)->text().isEmpty()))
+                faults << QString("focus on hidden or nameless box %1").arg(k);
+        if (now == Form1->Memo1)
+            fieldFocusedAt << CurQuestion;
+        if (now == Form1->Memo1 && CurQuestion >= 1 && CurQuestion <= QuestionCount
+            && Form1->Memo1->accessibleName() != questionName(CurQuestion))
+            faults << QString("question field focused as «%1» at question %2")
+                          .arg(Form1->Memo1->accessibleName())
+                          .arg(CurQuestion);
+    }
+
+    int key_ = 0;
+    QObject *receiver_ = nullptr;
+};
+
+// Presses `keys` one by one, each on the widget then focused.
+QTestEventList keys(std::initializer_list<Qt::Key> list)
+{
+    QTestEventList events;
+    for (Qt::Key key : list)
+        events.addKeyClick(key);
+    return events;
+}
+
+} // namespace
+
+class TstKeyboard : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        windows = std::make_unique<QuizWindows>();
+        QTRY_VERIFY(windows->started());
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+    }
+    void cleanup() { windows.reset(); }
+
+    void keys_data();
+    void keys();
+    void keysAScreenReaderKeepsDoNothing();
+
+private:
+    std::unique_ptr<QuizWindows> windows;
+};
+
+void TstKeyboard::keys_data()
+{
+    QTest::addColumn<QTestEventList>("events");
+    QTest::addColumn<int>("warnings"); // "Ответ не выбран" boxes to close on the way
+    QTest::addColumn<int>("question");
+    QTest::addColumn<QList<bool>>("ticks"); // boxes 1..5 afterwards
+    QTest::addColumn<QString>("focus");     // object name of the focused control afterwards
+
+    const QList<bool> none{false, false, false, false, false};
+    // Question 1 has three options, 2 four, 3 three, 4 five, 5 three.
+    QTest::addRow("digit_ticks_and_focuses_its_box")
+        << ::keys({Qt::Key_2}) << 0 << 1 << QList<bool>{false, true, false, false, false} << "CheckBox2";
+    QTest::addRow("same_digit_unticks")
+        << ::keys({Qt::Key_2, Qt::Key_2}) << 0 << 1 << none << "CheckBox2";
+    QTest::addRow("second_digit_moves_on")
+        << ::keys({Qt::Key_1, Qt::Key_3}) << 0 << 1 << QList<bool>{true, false, true, false, false} << "CheckBox3";
+    QTest::addRow("digit_without_box_ignored") << ::keys({Qt::Key_4, Qt::Key_5}) << 0 << 1 << none << "Memo1";
+    QTest::addRow("digit_without_box_keeps_focus")
+        << ::keys({Qt::Key_1, Qt::Key_5}) << 0 << 1 << QList<bool>{true, false, false, false, false} << "CheckBox1";
+    QTestEventList keypadDigit;
+    keypadDigit.addKeyClick(Qt::Key_3, Qt::KeypadModifier);
+    QTest::addRow("keypad_digit_ticks")
+        << keypadDigit << 0 << 1 << QList<bool>{false, false, true, false, false} << "CheckBox3";
+    QTestEventList altDigit;
+    altDigit.addKeyClick(Qt::Key_1, Qt::AltModifier);
+    QTest::addRow("alt_digit_ignored") << altDigit << 0 << 1 << none << "Memo1";
+
+    QTest::addRow("return_accepts_into_question_field")
+        << ::keys({Qt::Key_1, Qt::Key_Return}) << 0 << 2 << none << "Memo1";
+    QTestEventList keypadEnter = ::keys({Qt::Key_1});
+    keypadEnter.addKeyClick(Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::addRow("keypad_enter_accepts_with_no_screen_reader") << keypadEnter << 0 << 2 << none << "Memo1";
+    QTest::addRow("return_on_button_accepts_once")
+        << ::keys({Qt::Key_3, Qt::Key_Tab, Qt::Key_Return}) << 0 << 2 << none << "Memo1";
+    QTest::addRow("space_on_button_accepts")
+        << ::keys({Qt::Key_3, Qt::Key_Tab, Qt::Key_Space}) << 0 << 2 << none << "Memo1";
+    QTest::addRow("tab_and_space_as_before")
+        << ::keys({Qt::Key_Tab, Qt::Key_Space, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Space}) << 0 << 1
+        << QList<bool>{true, false, true, false, false} << "CheckBox3";
+    QTest::addRow("from_box_4_into_three_options")
+        << ::keys({Qt::Key_1, Qt::Key_Return, Qt::Key_4, Qt::Key_Return}) << 0 << 3 << none << "Memo1";
+    QTest::addRow("from_box_5_into_three_options")
+        << ::keys({Qt::Key_1, Qt::Key_Return, Qt::Key_1, Qt::Key_Return, Qt::Key_1, Qt::Key_Return, Qt::Key_5,
+                   Qt::Key_Return})
+        << 0 << 5 << none << "Memo1";
+    QTest::addRow("from_box_4_of_five_into_three_options")
+        << ::keys({Qt::Key_1, Qt::Key_Return, Qt::Key_1, Qt::Key_Return, Qt::Key_1, Qt::Key_Return, Qt::Key_4,
+                   Qt::Key_Return})
+        << 0 << 5 << none << "Memo1";
+    // A refused answer keeps the question and the focus where they were.
+    QTest::addRow("refused_on_question_field") << ::keys({Qt::Key_Return}) << 1 << 1 << none << "Memo1";
+    QTest::addRow("refused_on_box")
+        << ::keys({Qt::Key_2, Qt::Key_2, Qt::Key_Return}) << 1 << 1 << none << "CheckBox2";
+}
+
+void TstKeyboard::keys()
+{
+    QFETCH(QTestEventList, events);
+    QFETCH(int, warnings);
+    QFETCH(int, question);
+    QFETCH(QList<bool>, ticks);
+    QFETCH(QString, focus);
+    QCOMPARE(QApplication::focusWidget(), Form1->Memo1);
+    QCOMPARE(Form1->Memo1->accessibleName(), questionName(1));
+    FocusJournal journal;
+    int warned = 0;
+    for (QTestEvent *event : events) {
+        QString seen;
+        closeNextMessage(CloseBy::Button, &seen);
+        event->simulate(QApplication::focusWidget());
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        warned += seen == "Ответ не выбран";
+    }
+    QCOMPARE(warned, warnings);
+    QCOMPARE(CurQuestion, question);
+    QCOMPARE(Form1->GroupBox1->title(), QString("Вопрос №%1").arg(question));
+    for (int k = 1; k <= 5; ++k)
+        QCOMPARE(Form1->box(k)->isChecked(), ticks[k - 1]);
+    QVERIFY(QApplication::focusWidget());
+    QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+    QCOMPARE(Form1->Memo1->accessibleName(), questionName(question));
+    QCOMPARE(journal.faults, QStringList());
+    // Each new question is a fresh arrival of the focus in the question field.
+    if (question > 1)
+        QVERIFY2(journal.fieldFocusedAt.contains(question), qPrintable(QString::number(question)));
+}
+
+// A screen reader listens to keys as an application-wide filter and keeps
+// the ones it handles; such a key must not also tick or accept.
+void TstKeyboard::keysAScreenReaderKeepsDoNothing()
+{
+    struct KeepsEveryKey : QObject {
+        bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::KeyPress; }
+    } screenReader;
+    qApp->installEventFilter(&screenReader);
+    Form1->box(1)->setChecked(true);
+    for (Qt::Key key : {Qt::Key_2, Qt::Key_Return, Qt::Key_Enter})
+        QTest::keyClick(QApplication::focusWidget(), key);
+    qApp->removeEventFilter(&screenReader);
+    QCOMPARE(CurQuestion, 1);
+    QVERIFY(!Form1->box(2)->isChecked());
+    QCOMPARE(QApplication::focusWidget(), Form1->Memo1);
+}
+
+QTEST_MAIN(TstKeyboard)
+#include "tst_keyboard.moc"
