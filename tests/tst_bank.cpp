@@ -209,9 +209,9 @@ void TstBank::answerKeys_data()
 void TstBank::answerKeys()
 {
     QFETCH(int, n);
-    const AnswerKey &key = answerKeyTable().at(n - 1);
-    QCOMPARE(key.n, n);
-    const QStringList &keys = key.keys;
+    const AnswerKey &entry = answerKeyTable().at(n - 1);
+    QCOMPARE(entry.n, n);
+    const QStringList &keys = entry.keys;
     const TBilet &q = Bilets[n];
     QStringList rights, wrongs;
     for (int k = 1; k <= q.AnsCount; ++k)
@@ -220,7 +220,7 @@ void TstBank::answerKeys()
     for (qsizetype i = 0; i < keys.size(); ++i)
         QVERIFY2(names(rights[i], keys[i]),
                  qPrintable(QStringLiteral("right option «%1» does not name «%2»").arg(rights[i], keys[i])));
-    if (key.exclusive)
+    if (entry.exclusive)
         for (const QString &wrong : wrongs)
             for (const QString &key : keys)
                 QVERIFY2(!names(wrong, key),
