@@ -1,13 +1,14 @@
 // The floor for a window that shows text: a plain Qt window with the same
-// kinds of text as the question window (a one-item menu bar, a read-only text
-// field with question 1, a titled group of three check boxes, a button), built
-// in code, with no .ui and no bank, plus the same measuring hook. Every Qt
+// kinds of text as the question window, in its font (a one-item menu bar, a
+// read-only text field with question 1, a titled group of three check boxes, a
+// button), built in code, with no .ui and no bank, plus the same measuring hook. Every Qt
 // program that draws text pays for fontconfig and the font database; this one
 // pays that and little else.
 #include "firstframe.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFont>
 #include <QGroupBox>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -18,6 +19,9 @@ int main(int argc, char *argv[])
 {
     const long long launchNs = bench::takeLaunchStamp(argc, argv);
     QApplication app(argc, argv);
+    // The face and size the quiz's windows end up with: the system's default
+    // face costs a different font lookup, which would be measured as the quiz's.
+    QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 8));
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Тестирование по дисциплине \"История\" №1"));
     window.menuBar()->addAction(QStringLiteral("&Выход"));
