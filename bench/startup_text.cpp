@@ -1,9 +1,9 @@
 // The floor for a window that shows text: a plain Qt window with the same
 // kinds of text as the question window, in its font (a one-item menu bar, a
-// read-only text field with question 1, a titled group of three check boxes, a
-// button), built in code, with no .ui and no bank, plus the same measuring hook. Every Qt
-// program that draws text pays for fontconfig and the font database; this one
-// pays that and little else.
+// read-only text field with question 1, a titled group of three check boxes,
+// a button), built in code, with no .ui and no bank, plus the same measuring
+// hook. Every Qt program that draws text pays for fontconfig and the font
+// database; this one pays that and little else.
 #include "firstframe.h"
 
 #include <QApplication>
