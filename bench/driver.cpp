@@ -1,6 +1,11 @@
 // Runs the benchmark programs and prints their figures as one Markdown table.
 //
-//   bench-driver QUIZ_PROBE MINIMAL_PROBE RESPONSIVENESS LOGIC [LAUNCHES]
+//   bench-driver QUIZ_PROBE EMPTY_PROBE TEXT_PROBE RESPONSIVENESS LOGIC [LAUNCHES]
+//
+// The quiz's start-up is compared with two references: an empty window, the
+// least any Qt window costs, and a plain window showing the same kinds of text,
+// the floor of any Qt program that lays out text; the goal is set against that
+// floor.
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -9,6 +14,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -145,8 +151,11 @@ std::string fixed(double v, int decimals)
 }
 
 struct Row {
-    std::string measure, quiz, minimal, value, goal, met;
+    std::string measure, quiz, empty, text, vsEmpty, vsText, goal, met;
 };
+
+// Start-up and peak memory of the quiz at most this many times the text window's.
+constexpr double textFloorGoal = 1.05;
 
 std::string yesNo(bool ok) { return ok ? "yes" : "**no**"; }
 
@@ -154,52 +163,64 @@ struct Launches {
     std::vector<double> startupMs, cpuMs, peakMiB;
 };
 
-// Alternates the two probes launch by launch, after one unrecorded launch of
-// each so that neither pays alone for a cold file cache. Empty when a probe
-// fails, with its standard error in `why`.
-std::optional<std::pair<Launches, Launches>> launchBoth(const std::string &quizProbe,
-                                                        const std::string &minimalProbe, int count,
-                                                        std::string &why)
+// The quiz, the empty window and the text window, in that order.
+using Probes = std::array<std::string, 3>;
+using ProbeLaunches = std::array<Launches, 3>;
+
+// Alternates the probes launch by launch, after one unrecorded launch of each
+// so that none pays alone for a cold file cache. Empty when a probe fails,
+// with its standard error in `why`.
+std::optional<ProbeLaunches> launchAll(const Probes &probes, int count, std::string &why)
 {
-    Launches quiz, minimal;
+    ProbeLaunches launches;
     for (int i = -1; i < count; ++i)
-        for (auto [probe, into] : {std::pair{&quizProbe, &quiz}, std::pair{&minimalProbe, &minimal}}) {
-            const Result r = tryRun(*probe, {}, true);
+        for (size_t p = 0; p < probes.size(); ++p) {
+            const Result r = tryRun(probes[p], {}, true);
             if (!r.ok) {
-                why = *probe + ": " + r.err;
+                why = probes[p] + ": " + r.err;
                 return std::nullopt;
             }
             if (i < 0)
                 continue;
-            into->startupMs.push_back(field(r.out, "startup_ns").at(0) / 1e6);
-            into->cpuMs.push_back(r.cpuMs);
-            into->peakMiB.push_back(field(r.out, "vmhwm_kb").at(0) / 1024);
+            launches[p].startupMs.push_back(field(r.out, "startup_ns").at(0) / 1e6);
+            launches[p].cpuMs.push_back(r.cpuMs);
+            launches[p].peakMiB.push_back(field(r.out, "vmhwm_kb").at(0) / 1024);
         }
-    return std::pair{quiz, minimal};
+    return launches;
 }
 
-void addLaunchRows(std::vector<Row> &rows, const std::string &platform, const Launches &quiz,
-                   const Launches &minimal, int count)
+const std::string goalText = "≤ " + fixed(textFloorGoal, 2) + " × text window";
+
+// One row of medians of the three probes; with a goal, it is held against the
+// text window.
+Row launchRow(const std::string &measure, const ProbeLaunches &l, std::vector<double> Launches::*of,
+              const std::string &unit, bool withGoal)
 {
-    const std::string n = std::to_string(count);
-    const double qs = median(quiz.startupMs), ms = median(minimal.startupMs);
-    rows.push_back({"start-up to question 1 drawn (" + platform + ", median of " + n + ")",
-                    fixed(qs, 1) + " ms", fixed(ms, 1) + " ms", fixed(qs / ms, 3), "≤ 1.10",
-                    yesNo(qs / ms <= 1.10)});
-    const double qc = median(quiz.cpuMs), mc = median(minimal.cpuMs);
-    rows.push_back({"start-up CPU time, user + sys (" + platform + ", median of " + n + ")",
-                    fixed(qc, 1) + " ms", fixed(mc, 1) + " ms", fixed(qc / mc, 3), "—", "—"});
-    const double qm = median(quiz.peakMiB), mm = median(minimal.peakMiB);
-    rows.push_back({"peak RSS (VmHWM) at that frame (" + platform + ", median of " + n + ")",
-                    fixed(qm, 1) + " MiB", fixed(mm, 1) + " MiB", fixed(qm / mm, 3), "≤ 1.10",
-                    yesNo(qm / mm <= 1.10)});
+    const double q = median(l[0].*of), e = median(l[1].*of), t = median(l[2].*of);
+    return {measure, fixed(q, 1) + unit, fixed(e, 1) + unit, fixed(t, 1) + unit, fixed(q / e, 3), fixed(q / t, 3),
+            withGoal ? goalText : "—", withGoal ? yesNo(q / t <= textFloorGoal) : "—"};
+}
+
+void addLaunchRows(std::vector<Row> &rows, const std::string &platform, const ProbeLaunches &l, int count)
+{
+    const std::string of = " (" + platform + ", median of " + std::to_string(count) + ")";
+    rows.push_back(launchRow("start-up to question 1 drawn" + of, l, &Launches::startupMs, " ms", true));
+    rows.push_back(launchRow("start-up CPU time, user + sys" + of, l, &Launches::cpuMs, " ms", false));
+    rows.push_back(launchRow("peak RSS (VmHWM) at that frame" + of, l, &Launches::peakMiB, " MiB", true));
 }
 
 void addUnmeasuredRow(std::vector<Row> &rows, const std::string &platform, const std::string &why)
 {
     std::fprintf(stderr, "bench-driver: %s start-up not measured: %s\n", platform.c_str(), why.c_str());
-    rows.push_back({"start-up to question 1 drawn (" + platform + ")", "not measured, see stderr", "—", "—",
-                    "≤ 1.10", "—"});
+    rows.push_back({"start-up to question 1 drawn (" + platform + ")", "not measured, see stderr", "—", "—", "—",
+                    "—", goalText, "—"});
+}
+
+// A figure of the quiz alone, with no reference to compare it with.
+Row valueRow(const std::string &measure, const std::string &value, const std::string &goal = "—",
+             const std::string &met = "—")
+{
+    return {measure, value, "—", "—", "—", "—", goal, met};
 }
 
 // Medians of the Google Benchmark repetitions, in nanoseconds, by name.
@@ -226,11 +247,11 @@ std::map<std::string, double> logicMedians(const std::string &program)
 
 int main(int argc, char *argv[])
 {
-    if (argc < 5)
-        fail("usage: bench-driver QUIZ_PROBE MINIMAL_PROBE RESPONSIVENESS LOGIC [LAUNCHES]");
-    const std::string quizProbe = argv[1], minimalProbe = argv[2], responsiveness = argv[3],
-                      logic = argv[4];
-    const int launches = argc > 5 ? std::max(1, std::atoi(argv[5])) : 30;
+    if (argc < 6)
+        fail("usage: bench-driver QUIZ_PROBE EMPTY_PROBE TEXT_PROBE RESPONSIVENESS LOGIC [LAUNCHES]");
+    const Probes probes{argv[1], argv[2], argv[3]};
+    const std::string responsiveness = argv[4], logic = argv[5];
+    const int launches = argc > 6 ? std::max(1, std::atoi(argv[6])) : 30;
 
     std::vector<Row> rows;
     // A real X server too, when there is one; the quiz starts on its first
@@ -241,8 +262,8 @@ int main(int argc, char *argv[])
     for (const std::string &platform : platforms) {
         setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
         std::string why;
-        if (const auto both = launchBoth(quizProbe, minimalProbe, launches, why))
-            addLaunchRows(rows, platform, both->first, both->second, launches);
+        if (const auto all = launchAll(probes, launches, why))
+            addLaunchRows(rows, platform, *all, launches);
         else if (platform == "offscreen")
             fail("start-up probe failed: " + why);
         else
@@ -267,8 +288,8 @@ int main(int argc, char *argv[])
     };
     for (const auto &[key, label] : clickMeasures) {
         const std::vector<double> v = micros(key);
-        rows.push_back({label + ", median", us(median(v)), "—", us(median(v)), "—", "—"});
-        rows.push_back({label + ", worst", us(worst(v)), "—", us(worst(v)), "< 1000 µs", yesNo(worst(v) < 1000)});
+        rows.push_back(valueRow(label + ", median", us(median(v))));
+        rows.push_back(valueRow(label + ", worst", us(worst(v)), "< 1000 µs", yesNo(worst(v) < 1000)));
     }
 
     const std::pair<const char *, const char *> logicRows[] = {
@@ -283,13 +304,14 @@ int main(int argc, char *argv[])
         if (it == logicNs.end())
             fail(std::string("no median for ") + name);
         const std::string ns = fixed(it->second, 0) + " ns";
-        rows.push_back({std::string(label) + " (Google Benchmark, median of 5)", ns, "—", ns, "—", "—"});
+        rows.push_back(valueRow(std::string(label) + " (Google Benchmark, median of 5)", ns));
     }
 
-    std::printf("| measure | quiz | minimal | ratio or value | goal | met? |\n");
-    std::printf("| --- | ---: | ---: | ---: | --- | --- |\n");
+    std::printf("| measure | quiz | empty window | text window | quiz ÷ empty | quiz ÷ text | goal | met? |\n");
+    std::printf("| --- | ---: | ---: | ---: | ---: | ---: | --- | --- |\n");
     for (const Row &r : rows)
-        std::printf("| %s | %s | %s | %s | %s | %s |\n", r.measure.c_str(), r.quiz.c_str(), r.minimal.c_str(),
-                    r.value.c_str(), r.goal.c_str(), r.met.c_str());
+        std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", r.measure.c_str(), r.quiz.c_str(),
+                    r.empty.c_str(), r.text.c_str(), r.vsEmpty.c_str(), r.vsText.c_str(), r.goal.c_str(),
+                    r.met.c_str());
     return 0;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The measuring hook shared by the two start-up probes: once a watched widget
+// The measuring hook shared by the start-up probes: once a watched widget
 // has been painted in an exposed window with the content the probe waits for,
 // prints the time since the launcher's timestamp and the peak resident memory,
 // then ends the process.

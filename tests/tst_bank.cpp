@@ -1,5 +1,6 @@
-// The built-in bank: its shape, the rows given word for word, reloading, and
-// numbering outside the bank.
+// The built-in bank: its shape, the rows given word for word, each row's answer
+// key, no question giving an answer away, reloading, and numbering outside the
+// bank.
 #include "quiz.h"
 
 #include <QtTest>
@@ -24,6 +25,10 @@ private slots:
     void rowShape();
     void givenRows_data();
     void givenRows();
+    void answerKeys_data();
+    void answerKeys();
+    void noGiveaway_data();
+    void noGiveaway();
     void totals();
     void reloadKeepsAnswers();
     void numbersOutsideTheBankThrow_data();
@@ -99,6 +104,149 @@ void TstBank::givenRows()
     QCOMPARE(int(Bilets[n].AnsCount), options.size());
     for (int k = 1; k <= options.size(); ++k)
         QCOMPARE(QString::fromStdString(Bilets[n].Answers[k].Text), options[k - 1]);
+}
+
+namespace {
+
+// Each question's answer key. `keys`: a word each right option names, in the
+// order of the right options. `exclusive`: the answer is a number or a date, so
+// no wrong option may name it. `facts`: what would give a written row's answer
+// away, named in its own question or in any question asked before it (an
+// earlier answer may be named: the student has already given it). Changing a
+// question means changing its line here.
+struct AnswerKey {
+    int n;
+    QStringList keys;
+    bool exclusive;
+    QStringList facts;
+};
+
+const std::vector<AnswerKey> &answerKeyTable()
+{
+    static const std::vector<AnswerKey> table = {
+        {1, {"индоевроп"}, false, {}},
+        {2, {"Геродот"}, false, {"Геродот"}},
+        {3, {"ант"}, false, {"ант"}},
+        {4, {"русские", "украинцы", "белорусы"}, false, {}},
+        {5, {"Днепр"}, false, {"Днепр"}},
+        {6, {"земледел"}, false, {"земледел"}},
+        {7, {"IV–VII"}, true, {"IV–VII"}},
+        // Every question of the course names the Slavs; the quotation must not
+        // name them as Procopius does.
+        {8, {"славян"}, false, {"славяне"}},
+        {9, {"Олег"}, false, {"Олег"}},
+        {10, {"862"}, true, {"862"}},
+        {11, {"погост"}, false, {}},
+        {12, {"911"}, true, {"911"}},
+        {13, {"Святослав"}, false, {"Святослав"}},
+        {14, {"988"}, true, {"988"}},
+        {15, {"Иларион"}, false, {"Иларион"}},
+        {16, {"XI–XII"}, true, {"XI–XII"}},
+        {17, {"Мономах"}, false, {"Мономах"}},
+        {18, {"Мономах"}, false, {"Мономах"}},
+        {19, {"Любеч"}, false, {"Любеч"}},
+        {20, {"Мономах"}, false, {"Мономах"}},
+        {21, {"Нестор"}, false, {"Нестор"}},
+        {22, {"50"}, true, {"50"}},
+        {23, {"300"}, true, {"300"}},
+        {24, {"Да"}, false, {}},
+        {25, {"Владимиро-Суздальск"}, false, {"Владимиро-Суздальск"}},
+        {26, {"натурального", "боярского", "городов"}, false,
+         {"натурального хозяйства", "боярского землевладения", "усиление городов"}},
+        {27, {"обороноспособност", "междоусобн", "дроблени"}, false,
+         {"обороноспособност", "междоусобн", "дроблени"}},
+        {28, {"веч"}, false, {"веч"}},
+        {29, {"варяги-норманн", "скандинавск"}, false, {"варяги-норманн", "скандинавск"}},
+        {30, {"Ломоносов"}, false, {"Ломоносов"}},
+        {31, {"дальн"}, false, {"дальн"}},
+        {32, {"Иларион"}, false, {"Иларион"}},
+        {33, {"Ярослав"}, false, {"Ярослав"}},
+        {34, {"бубны", "гусли", "рога"}, false, {}},
+        {35, {"оплечье"}, false, {"оплечь"}},
+        {36, {"Перун"}, false, {"Перун"}},
+        {37, {"«ряд»"}, false, {"«ряд»"}},
+        {38, {"серебр"}, false, {"серебр"}},
+        {39, {"Таман"}, false, {"Таман"}},
+        {40, {"грамот", "счёт"}, false, {"грамот", "счёт"}},
+        {41, {"городского управлени"}, false, {"городского управлени"}},
+        {42, {"Золотые ворота"}, false, {"Золотые ворота"}},
+        {43, {"Калк"}, false, {"Калк"}},
+        {44, {"Всеволодович"}, false, {"Всеволодович"}},
+        {45, {"1237"}, true, {"1237"}},
+        {46, {"семь недель"}, true, {"семь недель"}},
+        {47, {"1241"}, true, {"1241"}},
+        {48, {"14"}, true, {"14"}},
+        {49, {"1243"}, true, {"1243"}},
+        {50, {"1257"}, true, {"1257"}},
+    };
+    return table;
+}
+
+// Whether `text` names `key`: a word begins with it, whatever ending a Russian
+// word takes; a key ending in a digit or a Latin numeral must end its word, so
+// that 50 is not found in 500, nor XI–XII in XI–XIII.
+bool names(const QString &text, const QString &key)
+{
+    const bool stem = key.back().script() == QChar::Script_Cyrillic;
+    const QRegularExpression word(QStringLiteral("(?<![\\p{L}\\p{N}])") + QRegularExpression::escape(key)
+                                      + (stem ? QString() : QStringLiteral("(?![\\p{L}\\p{N}])")),
+                                  QRegularExpression::CaseInsensitiveOption
+                                      | QRegularExpression::UseUnicodePropertiesOption);
+    return word.match(text).hasMatch();
+}
+
+} // namespace
+
+void TstBank::answerKeys_data()
+{
+    QTest::addColumn<int>("n");
+    for (int n = 1; n <= 50; ++n)
+        QTest::addRow("question_%d", n) << n;
+}
+
+// Each right option names its key, so two options swapped with the right mark
+// left in place are caught; a number or date is named by no wrong option.
+void TstBank::answerKeys()
+{
+    QFETCH(int, n);
+    const AnswerKey &entry = answerKeyTable().at(n - 1);
+    QCOMPARE(entry.n, n);
+    const QStringList &keys = entry.keys;
+    const TBilet &q = Bilets[n];
+    QStringList rights, wrongs;
+    for (int k = 1; k <= q.AnsCount; ++k)
+        (q.Answers[k].Right ? rights : wrongs) << QString::fromStdString(q.Answers[k].Text);
+    QCOMPARE(rights.size(), keys.size());
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        QVERIFY2(names(rights[i], keys[i]),
+                 qPrintable(QStringLiteral("right option «%1» does not name «%2»").arg(rights[i], keys[i])));
+    if (entry.exclusive)
+        for (const QString &wrong : wrongs)
+            for (const QString &key : keys)
+                QVERIFY2(!names(wrong, key),
+                         qPrintable(QStringLiteral("wrong option «%1» names «%2»").arg(wrong, key)));
+}
+
+void TstBank::noGiveaway_data()
+{
+    QTest::addColumn<int>("m");
+    for (int m = 1; m <= 50; ++m)
+        QTest::addRow("question_%d", m) << m;
+}
+
+// Question m names no key fact of its own answer nor of any answer asked
+// after it.
+void TstBank::noGiveaway()
+{
+    QFETCH(int, m);
+    const QString wording = QString::fromStdString(Bilets[m].Question);
+    for (const AnswerKey &k : answerKeyTable()) {
+        if (k.n < m)
+            continue;
+        for (const QString &fact : k.facts)
+            QVERIFY2(!names(wording, fact),
+                     qPrintable(QStringLiteral("names «%1», the answer of question %2").arg(fact).arg(k.n)));
+    }
 }
 
 void TstBank::totals()
