@@ -141,8 +141,9 @@ void TForm1::refocusQuestion()
 {
     ClientArea->setFocus(Qt::OtherFocusReason);
     // Orca takes a focus event as stale, and drops it, if a newer one is
-    // already waiting: on an idle machine 200 ms was just enough, none was not.
-    const int wait = QAccessible::isActive() ? 300 : 0;
+    // already waiting. Orca reached the step aside 0.25 s after it, on an idle
+    // machine; a wait of 0.3 s was once too short under load.
+    const int wait = QAccessible::isActive() ? 1000 : 0;
     QTimer::singleShot(wait, Memo1, [this] {
         if (ClientArea->hasFocus())
             Memo1->setFocus(Qt::OtherFocusReason);
