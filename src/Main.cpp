@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include <algorithm>
 #include <initializer_list>
@@ -81,10 +82,13 @@ void TForm1::showQuestion(std::uint16_t N, bool keepTicks)
     // so that a screen reader reads it whole before anything else happens.
     // The focus leaves the boxes before they are unticked or hidden: Qt would
     // pass a hidden box's focus on to the next box, hidden or not.
-    if (N != drawn_) {
+    const bool arrives = N != drawn_;
+    const bool alreadyThere = arrives && Memo1->hasFocus();
+    if (arrives) {
         drawn_ = N;
         nameQuestion(N);
-        Memo1->setFocus(Qt::OtherFocusReason);
+        if (!alreadyThere)
+            Memo1->setFocus(Qt::OtherFocusReason);
     }
     const QString question = QString::fromStdString(q.Question);
     if (Memo1->toPlainText() != question)
@@ -100,6 +104,8 @@ void TForm1::showQuestion(std::uint16_t N, bool keepTicks)
         box(k)->setVisible(k <= count);
     FormResize();
     placeBoxes(count <= 3 ? 4 : count + 1);
+    if (alreadyThere)
+        refocusQuestion();
 }
 
 // Spaces all five boxes evenly down the group, one row step apart.
@@ -124,6 +130,24 @@ void TForm1::Button2Click()
         DrawQuestions(CurQuestion);
     else
         GetResolts();
+}
+
+// Already in the question field, the focus would not move, and a screen reader
+// would say nothing of the new question. The focus steps aside to the client
+// area, which Orca passes over in silence, and comes back a moment later, once
+// the reader has seen it leave. The text is in by then: Orca silently takes a
+// field whose text changes for its focus.
+void TForm1::refocusQuestion()
+{
+    ClientArea->setFocus(Qt::OtherFocusReason);
+    // Orca takes a focus event as stale, and drops it, if a newer one is
+    // already waiting. Orca reached the step aside 0.25 s after it, on an idle
+    // machine; a wait of 0.3 s was once too short under load.
+    const int wait = QAccessible::isActive() ? 1000 : 0;
+    QTimer::singleShot(wait, Memo1, [this] {
+        if (ClientArea->hasFocus())
+            Memo1->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 // A screen reader reads a multi-line field by the line at its caret; its name

@@ -47,6 +47,7 @@ private:
     void adoptFrame();
     void tickByKey(int k);
     void nameQuestion(std::uint16_t N);
+    void refocusQuestion();
 
     std::array<QCheckBox *, 5> boxes_{};
     std::uint16_t drawn_ = 0; // the question last drawn

@@ -128,6 +128,10 @@ void TstKeyboard::keys_data()
     QTestEventList keypadEnter = ::keys({Qt::Key_1});
     keypadEnter.addKeyClick(Qt::Key_Enter, Qt::KeypadModifier);
     QTest::addRow("keypad_enter_accepts_with_no_screen_reader") << keypadEnter << 0 << 2 << none << "Memo1";
+    QTestEventList fromField = ::keys({Qt::Key_1});
+    fromField.addKeyClick(Qt::Key_Tab, Qt::ShiftModifier);
+    fromField.addKeyClick(Qt::Key_Return);
+    QTest::addRow("return_in_question_field_brings_focus_anew") << fromField << 0 << 2 << none << "Memo1";
     QTest::addRow("return_on_button_accepts_once")
         << ::keys({Qt::Key_3, Qt::Key_Tab, Qt::Key_Return}) << 0 << 2 << none << "Memo1";
     QTest::addRow("space_on_button_accepts")
@@ -176,7 +180,8 @@ void TstKeyboard::keys()
     for (int k = 1; k <= 5; ++k)
         QCOMPARE(Form1->box(k)->isChecked(), ticks[k - 1]);
     QVERIFY(QApplication::focusWidget());
-    QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+    // Leaving and coming back to the question field takes a pass of the event loop.
+    QTRY_COMPARE(QApplication::focusWidget()->objectName(), focus);
     QCOMPARE(Form1->Memo1->accessibleName(), questionName(question));
     QCOMPARE(journal.faults, QStringList());
     // Each new question is a fresh arrival of the focus in the question field.
