@@ -144,8 +144,10 @@ void TForm1::refocusQuestion()
     // already waiting. Orca reached the step aside 0.25 s after it, on an idle
     // machine; a wait of 0.3 s was once too short under load.
     const int wait = QAccessible::isActive() ? 1000 : 0;
+    // The window's own focus child, not the application's: were a message box
+    // open by then, the field is still where the focus goes back to.
     QTimer::singleShot(wait, Memo1, [this] {
-        if (ClientArea->hasFocus())
+        if (focusWidget() == ClientArea)
             Memo1->setFocus(Qt::OtherFocusReason);
     });
 }
