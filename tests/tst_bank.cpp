@@ -195,13 +195,19 @@ bool names(const QString &text, const QString &key)
     return word.match(text).hasMatch();
 }
 
+// One row a question of the bank, the question's number in COLUMN.
+void addQuestionRows(const char *column)
+{
+    QTest::addColumn<int>(column);
+    for (int n = 1; n <= 50; ++n)
+        QTest::addRow("question_%d", n) << n;
+}
+
 } // namespace
 
 void TstBank::answerKeys_data()
 {
-    QTest::addColumn<int>("n");
-    for (int n = 1; n <= 50; ++n)
-        QTest::addRow("question_%d", n) << n;
+    addQuestionRows("n");
 }
 
 // Each right option names its key, so two options swapped with the right mark
@@ -229,9 +235,7 @@ void TstBank::answerKeys()
 
 void TstBank::noGiveaway_data()
 {
-    QTest::addColumn<int>("m");
-    for (int m = 1; m <= 50; ++m)
-        QTest::addRow("question_%d", m) << m;
+    addQuestionRows("m");
 }
 
 // Question m names no key fact of its own answer nor of any answer asked

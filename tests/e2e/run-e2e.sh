@@ -13,6 +13,7 @@
 #     own activations are all there is; its theme, and so the window's frame,
 #     also changes twice after the student has resized the question window.
 set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/xserver.sh"
 
 usage() {
   echo "usage: $0 path/to/history-quiz screenshot-dir [close-results|close-main [openbox|quiet-openbox]]" >&2
@@ -65,35 +66,9 @@ fail() {
 
 step() { echo "-- $*"; }
 
-# poll SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds.
-poll() {
-  local deadline=$((SECONDS + $1))
-  shift
-  while ! "$@"; do
-    ((SECONDS >= deadline)) && return 1
-    sleep 0.1
-  done
-}
-
 # --- the X server and the window manager ---------------------------------
 
-server_answers() { xdpyinfo >/dev/null 2>&1; }
-for n in $(seq 71 199); do
-  [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-  Xvfb ":$n" -noreset -screen 0 1280x1024x24 >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=":$n"
-  # Another program may take the same number at the same moment; then this
-  # server dies and the next number is tried.
-  if poll 15 server_answers; then
-    display=":$n"
-    break
-  fi
-  kill "$xvfb_pid" 2>/dev/null
-  wait "$xvfb_pid" 2>/dev/null
-  xvfb_pid=''
-done
-[[ -n $display ]] || fail "could not start Xvfb on any display from :71 to :199"
+start_xvfb "$work/xvfb.log" || fail "could not start Xvfb on any display from :71 to :199"
 step "Xvfb on $display"
 
 # An empty config home keeps a user's own openbox settings (and key bindings)

@@ -8,6 +8,7 @@
 # usage: run-orca.sh path/to/history-quiz
 #   HQ_ORCA_KEEP=1 keeps the logs (Orca's among them) in the temporary folder.
 set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/xserver.sh"
 export LC_ALL=C.UTF-8
 
 (($# == 1)) || {
@@ -76,16 +77,6 @@ fail() {
 
 step() { echo "-- $*"; }
 
-# poll SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds.
-poll() {
-  local deadline=$((SECONDS + $1))
-  shift
-  while ! "$@"; do
-    ((SECONDS >= deadline)) && return 1
-    sleep 0.1
-  done
-}
-
 # utterances FROM: what Orca said after line FROM of its log, one a line,
 # each prefixed by its line number in the log and a tab.
 utterances() {
@@ -126,19 +117,7 @@ reported_text() {
 
 # --- X server, window manager, session bus -----------------------------------
 
-server_answers() { xdpyinfo >/dev/null 2>&1; }
-for n in $(seq 71 199); do
-  [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-  Xvfb ":$n" -noreset -screen 0 1280x1024x24 >"$work/xvfb.log" 2>&1 &
-  export DISPLAY=":$n"
-  if poll 15 server_answers; then
-    display=":$n"
-    break
-  fi
-  kill $! 2>/dev/null
-  wait $! 2>/dev/null
-done
-[[ -n $display ]] || fail "could not start Xvfb"
+start_xvfb "$work/xvfb.log" || fail "could not start Xvfb"
 step "Xvfb on $display"
 
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
