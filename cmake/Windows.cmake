@@ -106,9 +106,22 @@ endforeach()
 set(stage_root ${CMAKE_BINARY_DIR}/windows-stage)
 set(stage ${stage_root}/${HQ_PORTABLE_NAME})
 set(stage_stamp ${stage_root}/staged.stamp)
+# The DLLs come with their symbols, the runtime's with its debugging
+# information too (libstdc++ 23 MB instead of 2).
+set(staged_dlls)
+foreach(dll IN LISTS runtime_dlls)
+  get_filename_component(name ${dll} NAME)
+  list(APPEND staged_dlls ${stage}/${name})
+endforeach()
+foreach(qt Qt6::Core Qt6::Gui Qt6::Widgets)
+  list(APPEND staged_dlls ${stage}/$<TARGET_FILE_NAME:${qt}>)
+endforeach()
+list(APPEND staged_dlls ${stage}/platforms/$<TARGET_FILE_NAME:Qt6::QWindowsIntegrationPlugin>
+                        ${stage}/styles/$<TARGET_FILE_NAME:Qt6::QWindowsVistaStylePlugin>)
 add_custom_command(OUTPUT ${stage_stamp}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage_root}
   COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix ${stage} --strip
+  COMMAND ${CMAKE_STRIP} --strip-unneeded ${staged_dlls}
   COMMAND ${CMAKE_COMMAND} -E touch ${stage_stamp}
   DEPENDS history-quiz ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/data/windows/THIRD-PARTY.txt ${HQ_QT_CONF}
   COMMENT "Staging the Windows install tree")

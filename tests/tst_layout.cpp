@@ -189,11 +189,12 @@ void TstLayout::everyTextInASansFace()
     QFETCH(QString, window);
     QFETCH(QString, widget);
     QFETCH(bool, windowFont);
-    QString family;
+    QString family, asked;
     const auto resolve = [&](const QWidget *top) {
         const QWidget *w = widget.isEmpty() ? top->findChild<QPushButton *>() : top->findChild<QWidget *>(widget);
         QVERIFY(w);
         family = QFontInfo(w->font()).family();
+        asked = w->font().family();
     };
     if (window == "MessageDlg") {
         closeNextMessage(CloseBy::Button, nullptr, [&] { resolve(QApplication::activeModalWidget()); });
@@ -201,9 +202,11 @@ void TstLayout::everyTextInASansFace()
     } else {
         resolve(window == "Form1" ? static_cast<QWidget *>(Form1) : Form2);
     }
-    QVERIFY2(sansFaces.contains(family), qPrintable(family));
+    const QString got = QString("%1 for %2").arg(family, asked);
+    QVERIFY2(sansFaces.contains(family), qPrintable(got));
     if (windowFont)
-        QVERIFY2(family == "MS Sans Serif" || QFont::substitutes("MS Sans Serif").contains(family, Qt::CaseInsensitive), qPrintable(family));
+        QVERIFY2(family == "MS Sans Serif" || QFont::substitutes("MS Sans Serif").contains(family, Qt::CaseInsensitive),
+                 qPrintable(got));
 }
 
 QTEST_MAIN(TstLayout)
