@@ -147,7 +147,7 @@ void TstEvents::noRestart()
         break;
     case Away::MessageBox:
         closeNextMessage(CloseBy::Escape);
-        MessageDlg("Правильных ответов: 1\r2%");
+        MessageDlg("Правильных ответов: 1\r2%", Form1);
         break;
     }
     QVERIFY(QTest::qWaitForWindowActive(Form1));
