@@ -29,34 +29,9 @@ display='' quiz_pid='' quiz_status=''
 # environment; the clean-up ends exactly those.
 export HQ_ORCA_RUN=$work
 
-our_pids() {
-  local env pid
-  for env in /proc/[0-9]*/environ; do
-    pid=${env#/proc/}
-    pid=${pid%/environ}
-    [[ $pid == "$$" || $pid == "$BASHPID" ]] && continue
-    { tr '\0' '\n' <"$env"; } 2>/dev/null | grep -qxF "HQ_ORCA_RUN=$work" && echo "$pid"
-  done
-}
-alive() {
-  local pid
-  for pid; do
-    [[ $(cut -d ' ' -f 3 "/proc/$pid/stat" 2>/dev/null) =~ ^[^Z]$ ]] && return 0
-  done
-  return 1
-}
-
 cleanup() {
-  local pids
   trap - EXIT
-  pids=$(our_pids)
-  if [[ -n $pids ]]; then
-    kill $pids 2>/dev/null
-    poll 10 eval '! alive $pids' || kill -KILL $pids 2>/dev/null
-    # Some start others as they go down.
-    pids=$(our_pids)
-    [[ -n $pids ]] && kill -KILL $pids 2>/dev/null
-  fi
+  end_marked "HQ_ORCA_RUN=$work"
   if [[ -n ${HQ_ORCA_KEEP:-} ]]; then
     echo "logs kept in $work"
   else
