@@ -160,7 +160,13 @@ shot() { import -window "$outer" "$out/$compositor-$1.png"; }
 start_quiz
 poll 30 shown "$quiz_title" || fail "no window «$quiz_title» within 30 s"
 expect_focus 30 "$quiz_title" "start"
-step "question window up, with the keyboard"
+# Its designed outer size, whether Qt draws the title bar (mutter) or the
+# compositor does and Qt never learns its size (kwin): then the client area
+# has the designed outer size, and the layout fits it.
+size=''
+designed_size() { size=$(windows | sed -n "s/^size $quiz_title\t//p"); [[ $size == 501x387 ]]; }
+poll 10 designed_size || fail "the question window is ${size:-of no size}, not 501x387"
+step "question window up, ${size}, with the keyboard"
 sleep 1
 shot question-window
 

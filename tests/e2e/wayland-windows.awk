@@ -1,7 +1,9 @@
 # Reads a Wayland client's protocol log (WAYLAND_DEBUG=1) and prints the
 # client's windows as the compositor last had them: "focus TITLE" for the
 # one with the keyboard (an empty title for none), and "open TITLE<tab>OWNER"
-# for each window not yet destroyed, OWNER the title of its parent window.
+# for each window not yet destroyed, OWNER the title of its parent window,
+# and "size TITLE<tab>WxH" for the size each window last gave itself, its own
+# title bar included where it draws one.
 
 # num(LINE, NAME): the number of the first object NAME@number in LINE.
 function num(line, name,   s) {
@@ -27,12 +29,21 @@ function num(line, name,   s) {
   sub(/"\)$/, "", t)
   title[surface[num($0, "xdg_toplevel")]] = t
 }
+/ -> xdg_surface@[0-9]+\.set_window_geometry\(/ {
+  g = $0
+  sub(/^[^(]*\([^,]*, [^,]*, /, "", g)
+  sub(/\)$/, "", g)
+  sub(/, /, "x", g)
+  size[surface_of_xdg[num($0, "xdg_surface")]] = g
+}
 / -> xdg_toplevel@[0-9]+\.destroy\(\)/ { delete open[surface[num($0, "xdg_toplevel")]] }
 /^\[ *[0-9.]+\] wl_keyboard@[0-9]+\.enter\(/ { focus = num($0, "wl_surface") }
 /^\[ *[0-9.]+\] wl_keyboard@[0-9]+\.leave\(/ { focus = "" }
 
 END {
   print "focus " (focus != "" ? title[focus] : "")
-  for (s in open)
+  for (s in open) {
     print "open " title[s] "\t" (owner[s] != "" ? title[owner[s]] : "")
+    print "size " title[s] "\t" size[s]
+  }
 }
