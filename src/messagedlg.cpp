@@ -35,6 +35,7 @@ void MessageDlg(const std::string &text, QWidget *owner)
 {
     // A Qt label shows a lone carriage return as a space.
     const QString shown = QString::fromStdString(text).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QPointer<QWidget> back = owner; // the box's nested loop may outlive it
     OwnedBox box(shown, owner);
     box.setObjectName(QStringLiteral("MessageDlg"));
     box.setTextFormat(Qt::PlainText);
@@ -50,7 +51,6 @@ void MessageDlg(const std::string &text, QWidget *owner)
     box.exec();
     // The keyboard goes to the owner, whatever the window manager does with a
     // closed box, unless the owner is disabled.
-    const QPointer<QWidget> back = owner;
     if (back && back->isVisible() && back->isEnabled())
         back->activateWindow();
 }
