@@ -140,7 +140,10 @@ hear_question() {
   expect 60 "^Вопрос №$1\\. .+ read only text\\.\$" "question $1"
   local text=${heard#"Вопрос №$1. "}
   text=${text%" read only text."}
-  poll 30 reported_text "$text" ||
+  # Question 1 is in the field before the window shows, so no insertion is
+  # reported for it: the field's name, which the program gives it from the
+  # same text, stands in.
+  { (($1 == 1)) && grep -aqF "name='Вопрос №1. $text' role='text'" "$log"; } || poll 30 reported_text "$text" ||
     fail "Orca read question $1 as «$text», not as the program's text of it"
   question[$1]=$text
   echo "   question $1: «$text»"
