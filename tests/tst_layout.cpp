@@ -198,7 +198,7 @@ void TstLayout::everyTextInASansFace()
     };
     if (window == "MessageDlg") {
         closeNextMessage(CloseBy::Button, nullptr, [&] { resolve(QApplication::activeModalWidget()); });
-        MessageDlg("Ответ не выбран");
+        MessageDlg("Ответ не выбран", Form1);
     } else {
         resolve(window == "Form1" ? static_cast<QWidget *>(Form1) : Form2);
     }
