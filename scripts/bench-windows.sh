@@ -15,7 +15,7 @@ cmake --build build-windows --target bench-probes >/dev/null
 [[ -f build/CMakeCache.txt ]] || cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build --target bench-driver bench-logic >/dev/null
 
-work=$here/build-windows/bench
+work=$here/build-windows/bench-wine
 rm -rf "$work"
 mkdir -p "$work"
 export WINEPREFIX=$work/wineprefix WINEDEBUG=-all QT_QPA_FONTDIR=$here/build-windows/fonts
@@ -35,8 +35,9 @@ openbox >"$work/openbox.log" 2>&1 &
 wm_pid=$!
 
 step "a fresh Wine prefix; its server kept running between the launches"
-"$BENCH_EMULATOR" wineboot -i >/dev/null 2>&1
+mkdir -p "$WINEPREFIX"
 /usr/lib/wine/wineserver -p
+"$BENCH_EMULATOR" wineboot -i >/dev/null 2>&1
 
 step "measuring ($launches launches of each probe per platform)"
 bin=$here/build-windows/bin
