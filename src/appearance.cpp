@@ -18,7 +18,7 @@ QIcon QuizIcon()
 // The faces that stand in for "MS Sans Serif", nearest first, each of its
 // widths: never a serif face, which Qt would take for a missing family.
 // The one place where the platforms differ in fonts.
-#ifdef Q_OS_WIN // Windows has the face's TrueType successor, Wine Tahoma; Qt knows no generic families there
+#ifdef Q_OS_WIN // Windows has the face's TrueType successor, Wine at most Tahoma; Qt has no generic families there
 static QStringList WindowFontStandIns()
 {
     return {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans")};
