@@ -2,6 +2,9 @@
 //
 //   bench-driver QUIZ_PROBE EMPTY_PROBE TEXT_PROBE RESPONSIVENESS LOGIC [LAUNCHES]
 //
+// A Windows program (NAME.exe) runs under the emulator that BENCH_EMULATOR
+// names (Wine), on Qt's offscreen and Windows platforms.
+//
 // The quiz's start-up is compared with two references: an empty window, the
 // least any Qt window costs, and a plain window showing the same kinds of text,
 // the floor of any Qt program that lays out text; the goal is set against that
@@ -40,6 +43,22 @@ long long monotonicNs()
     return ts.tv_sec * 1'000'000'000LL + ts.tv_nsec;
 }
 
+bool isWindowsProgram(const std::string &program)
+{
+    return program.size() > 4 && program.compare(program.size() - 4, 4, ".exe") == 0;
+}
+
+// Under Wine a Windows program's monotonic clock is not Linux's; the wall
+// clock is one clock on both sides, and the probes take it there (firstframe.h).
+long long launchClockNs(bool windows)
+{
+    if (!windows)
+        return monotonicNs();
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return ts.tv_sec * 1'000'000'000LL + ts.tv_nsec;
+}
+
 [[noreturn]] void fail(const std::string &what)
 {
     std::fprintf(stderr, "bench-driver: %s\n", what.c_str());
@@ -74,7 +93,18 @@ Result tryRun(const std::string &program, std::vector<std::string> args, bool st
     posix_spawn_file_actions_addclose(&actions, errFd);
 
     char stamp[32] = "";
-    std::vector<char *> argv{const_cast<char *>(program.c_str())};
+    const bool windows = isWindowsProgram(program);
+    std::string emulator;
+    if (windows) {
+        const char *e = std::getenv("BENCH_EMULATOR");
+        if (!e || !*e)
+            fail(program + " is a Windows program: set BENCH_EMULATOR");
+        emulator = e;
+    }
+    std::vector<char *> argv;
+    if (windows)
+        argv.push_back(emulator.data());
+    argv.push_back(const_cast<char *>(program.c_str()));
     if (stampLaunch)
         argv.push_back(stamp);
     for (std::string &a : args)
@@ -82,9 +112,9 @@ Result tryRun(const std::string &program, std::vector<std::string> args, bool st
     argv.push_back(nullptr);
 
     if (stampLaunch)
-        std::snprintf(stamp, sizeof stamp, "%lld", monotonicNs());
+        std::snprintf(stamp, sizeof stamp, "%lld", launchClockNs(windows));
     pid_t pid = 0;
-    const int err = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int err = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     if (err != 0)
@@ -258,7 +288,7 @@ int main(int argc, char *argv[])
     // activation, so there it also needs a window manager.
     std::vector<std::string> platforms{"offscreen"};
     if (const char *display = std::getenv("DISPLAY"); display && *display)
-        platforms.push_back("xcb");
+        platforms.push_back(isWindowsProgram(probes[0]) ? "windows" : "xcb");
     for (const std::string &platform : platforms) {
         setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
         std::string why;

@@ -22,11 +22,15 @@ namespace bench {
 inline long long monotonicNs()
 {
     timespec ts{};
+#ifdef _WIN32 // under Wine, Windows' monotonic clock is not the Linux launcher's; the wall clock is
+    clock_gettime(CLOCK_REALTIME, &ts);
+#else
     clock_gettime(CLOCK_MONOTONIC, &ts);
+#endif
     return ts.tv_sec * 1'000'000'000LL + ts.tv_nsec;
 }
 
-// VmHWM in kB, or -1.
+// VmHWM in kB, or -1. Wine shows a Windows program Linux's /proc too.
 inline long peakRssKb()
 {
     FILE *f = std::fopen("/proc/self/status", "r");

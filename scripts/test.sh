@@ -18,3 +18,12 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0 \
   build_and_test build-sanitize -DHQ_SANITIZE=ON
+
+# The Windows program, cross-built (Qt for Windows comes from its cache, built
+# there once), and its tests under Wine: the headless ones and the installer's
+# end-to-end run.
+echo "[test $(date +%H:%M:%S)] Windows: build (scripts/build-windows.sh)"
+scripts/build-windows.sh
+echo "[test $(date +%H:%M:%S)] Windows: tests under Wine"
+ctest --test-dir build-windows --output-on-failure -j"$jobs"
+echo "[test $(date +%H:%M:%S)] Windows: done"

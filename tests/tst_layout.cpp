@@ -22,6 +22,8 @@ private slots:
     void display();
     void fiveOptionsAfterThree();
     void everyTextReadsInFull();
+    void everyTextInASansFace_data();
+    void everyTextInASansFace();
 
 private:
     std::unique_ptr<QuizWindows> windows;
@@ -156,6 +158,55 @@ void TstLayout::everyTextReadsInFull()
     const QPushButton *accept = Form1->Button2;
     const int margin = accept->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, accept);
     QVERIFY(accept->fontMetrics().horizontalAdvance(accept->text()) + margin <= accept->width());
+}
+
+// The faces a text of the quiz may be drawn in: "MS Sans Serif", the faces of
+// its widths that stand in for it, and the platforms' own sans faces for
+// message boxes and status lines. Not on the list is what Qt takes where a
+// family is missing: any face, often a serif one.
+static const QStringList sansFaces{"MS Sans Serif", "Microsoft Sans Serif", "Tahoma", "Liberation Sans",
+                                   "Segoe UI", "DejaVu Sans"};
+
+void TstLayout::everyTextInASansFace_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<bool>("windowFont"); // drawn in the windows' designed font
+    QTest::addRow("question") << "Form1" << "Memo1" << true;
+    QTest::addRow("option_group") << "Form1" << "GroupBox1" << true;
+    QTest::addRow("option_box") << "Form1" << "CheckBox1" << true;
+    QTest::addRow("accept_button") << "Form1" << "Button2" << true;
+    QTest::addRow("menu_bar") << "Form1" << "MainMenu1" << true;
+    QTest::addRow("missed_list") << "Form2" << "Memo1" << true;
+    QTest::addRow("status_line") << "Form2" << "StatusPanel" << false;
+    QTest::addRow("message_text") << "MessageDlg" << "qt_msgbox_label" << false;
+    QTest::addRow("message_button") << "MessageDlg" << "" << false;
+}
+
+// The family Qt resolved for each text, not the one asked for.
+void TstLayout::everyTextInASansFace()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, widget);
+    QFETCH(bool, windowFont);
+    QString family, asked;
+    const auto resolve = [&](const QWidget *top) {
+        const QWidget *w = widget.isEmpty() ? top->findChild<QPushButton *>() : top->findChild<QWidget *>(widget);
+        QVERIFY(w);
+        family = QFontInfo(w->font()).family();
+        asked = w->font().family();
+    };
+    if (window == "MessageDlg") {
+        closeNextMessage(CloseBy::Button, nullptr, [&] { resolve(QApplication::activeModalWidget()); });
+        MessageDlg("Ответ не выбран", Form1);
+    } else {
+        resolve(window == "Form1" ? static_cast<QWidget *>(Form1) : Form2);
+    }
+    const QString got = QString("%1 for %2").arg(family, asked);
+    QVERIFY2(sansFaces.contains(family), qPrintable(got));
+    if (windowFont)
+        QVERIFY2(family == "MS Sans Serif" || QFont::substitutes("MS Sans Serif").contains(family, Qt::CaseInsensitive),
+                 qPrintable(got));
 }
 
 QTEST_MAIN(TstLayout)

@@ -1,0 +1,35 @@
+# cmake -DSTAGE=<install tree> -DOUT_DIR=<dir> -P NsisFileLists.cmake
+# Writes what the installer puts in place (install-files.nsh) and what its
+# uninstaller takes away again (uninstall-files.nsh), file by file, from the
+# one install tree: the uninstaller removes exactly what was installed and
+# nothing a user put into the folder.
+file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${STAGE} ${STAGE}/*)
+list(SORT files)
+set(install "")
+set(uninstall "")
+set(dirs "")
+set(current_dir "-")
+foreach(file IN LISTS files)
+  get_filename_component(dir ${file} DIRECTORY)
+  string(REPLACE "/" "\\" win_file "${file}")
+  string(REPLACE "/" "\\" win_dir "${dir}")
+  if(NOT "${dir}" STREQUAL "${current_dir}")
+    set(current_dir "${dir}")
+    if(dir STREQUAL "")
+      string(APPEND install "SetOutPath \"$INSTDIR\"\n")
+    else()
+      string(APPEND install "SetOutPath \"$INSTDIR\\${win_dir}\"\n")
+      list(APPEND dirs ${win_dir})
+    endif()
+  endif()
+  string(APPEND install "File \"${STAGE}/${file}\"\n")
+  string(APPEND uninstall "Delete \"$INSTDIR\\${win_file}\"\n")
+endforeach()
+# Deepest folders first, each only if it is empty by then.
+list(REMOVE_DUPLICATES dirs)
+list(SORT dirs ORDER DESCENDING)
+foreach(dir IN LISTS dirs)
+  string(APPEND uninstall "RMDir \"$INSTDIR\\${dir}\"\n")
+endforeach()
+file(WRITE ${OUT_DIR}/install-files.nsh "${install}")
+file(WRITE ${OUT_DIR}/uninstall-files.nsh "${uninstall}")

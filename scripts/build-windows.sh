@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds the quiz for 64-bit Windows on Debian 12, as root, in one command:
+# installs the cross compiler, Wine and NSIS, builds Qt for Windows once into
+# a cache (scripts/build-qt-windows.sh), then the quiz from this tree into
+# build-windows/, which ends with
+#   build-windows/history-quiz-1.0.0-setup.exe         the installer
+#   build-windows/history-quiz-1.0.0-windows-x64.zip   the portable copy
+# Its tests run under Wine: ctest --test-dir build-windows
+set -euo pipefail
+cd "$(dirname "$0")/.."
+here=$PWD
+build=${HQ_WINDOWS_BUILD:-build-windows}
+step() { echo "[build-windows $(date +%H:%M:%S)] $*"; }
+
+step "1/4 packages: MinGW-w64, Wine, NSIS, host Qt for the build tools"
+packages=(
+  cmake ninja-build g++-mingw-w64-x86-64-posix # the cross compiler, for Qt and the quiz
+  dpkg-dev xz-utils perl                       # Qt's sources from Debian and its build
+  qt6-base-dev qt6-svg-dev                     # Qt's host tools (moc, uic, rcc) and the icon tool
+  nsis                                         # the installer
+  wine64 fonts-wine                            # the tests; Wine's own fonts, Tahoma among them
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "installing: ${missing[*]}"
+  apt-get update -q
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+step "2/4 Qt for Windows (built once, about an hour; then taken from the cache)"
+qt=$(scripts/build-qt-windows.sh)
+step "    Qt for Windows in $qt"
+
+step "3/4 configuring $build"
+# Qt's toolchain file loads ours, from this tree wherever Qt was built from.
+"$qt/bin/qt-cmake" -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+  -DQT_CHAINLOAD_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" >/dev/null
+
+step "4/4 building the program, its tests, the installer and the portable copy"
+nice cmake --build "$build" -j"$(nproc)"
+
+step "done:"
+ls -l "$build"/history-quiz-*-setup.exe "$build"/history-quiz-*-windows-x64.zip
