@@ -11,6 +11,7 @@ packages=(
   dpkg-dev desktop-file-utils file           # the Debian package and its test
   qt6-svg-dev lintian appstream appstream-compose man-db librsvg2-bin # icons, documents, metainfo
   orca speech-dispatcher espeak-ng speech-dispatcher-espeak-ng at-spi2-core dbus-daemon # the screen reader's test
+  unzip xclip # the Windows program under Wine: its portable copy, and message boxes read through the clipboard
 )
 
 missing=()
