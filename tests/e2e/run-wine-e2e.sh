@@ -31,7 +31,7 @@ readonly program="$install_dir\\history-quiz.exe"
 readonly uninstaller="$install_dir\\uninstall.exe"
 readonly uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\history-quiz'
 readonly portable_dir=history-quiz-1.0.0-windows-x64
-readonly outer_w=501 outer_h=387
+readonly outer_w=501 outer_h=387 outer_x=260 outer_y=176
 
 # Debian's wine64 has no /usr/bin/wine; its loader and server live here.
 readonly wine=/usr/lib/wine/wine64 wineserver=/usr/lib/wine/wineserver
@@ -264,6 +264,8 @@ quiz=$(wait_window 120 "^${quiz_title}\$") || fail "no window named «$quiz_titl
 if ! poll 20 has_designed_size "$quiz"; then
   fail "the question window is ${w}x${h}, not ${outer_w}x${outer_h}"
 fi
+at_designed_place() { geometry "$quiz" && ((x == outer_x && y == outer_y)); }
+poll 10 at_designed_place || fail "the question window is at $x,$y, not $outer_x,$outer_y"
 step "question window «$quiz_title»: ${w}x${h} at $x,$y"
 poll 10 is_active "$quiz" || xdotool windowactivate --sync "$quiz"
 expect_quiz_active "start"
