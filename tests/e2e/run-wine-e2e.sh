@@ -32,6 +32,10 @@ readonly uninstaller="$install_dir\\uninstall.exe"
 readonly uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\history-quiz'
 readonly portable_dir=history-quiz-1.0.0-windows-x64
 readonly outer_w=501 outer_h=387 outer_x=260 outer_y=176
+# Qt takes Windows 10's invisible resize borders (left, right, bottom) off
+# the frame it places: Windows then shows the designed frame. Wine draws them,
+# SM_CXSIZEFRAME + SM_CXPADDEDBORDER wide, 4 px at 96 dpi.
+readonly resize_border=4
 
 # Debian's wine64 has no /usr/bin/wine; its loader and server live here.
 readonly wine=/usr/lib/wine/wine64 wineserver=/usr/lib/wine/wineserver
@@ -41,7 +45,9 @@ work=$(mktemp -d /tmp/hq-wine-e2e.XXXXXX)
 # (winemenubuilder), no offer to install Mono or Gecko.
 export WINEPREFIX=$work/prefix HOME=$work/home WINEDEBUG=-all
 export WINEDLLOVERRIDES='winemenubuilder.exe=d;mscoree=d;mshtml=d'
-unset QT_QPA_PLATFORM # CTest's offscreen platform is not for this program
+# Wine keeps the QT_ variables of Linux from its programs; WINEQT_X reaches
+# them as QT_X. An offscreen platform is not for this program.
+unset WINEQT_QPA_PLATFORM
 mkdir -p "$HOME"
 
 xvfb_pid='' wm_pid='' quiz_pid='' display='' prefix_up=''
@@ -129,6 +135,12 @@ timeout 300 "$wine" wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot fai
   fail "cannot switch off the window manager's decorations for Wine"
 drive_c=$WINEPREFIX/drive_c
 [[ -d $drive_c ]] || fail "wineboot made no drive C: in $WINEPREFIX"
+# Debian's Wine shows its programs none of its own fonts. Wine's frame draws
+# its buttons with Marlett, so that one goes where Windows keeps it; the text
+# fonts stay as they are, and the program's own choice of face is checked.
+fonts=$(unix_path 'C:\windows\Fonts')
+[[ -d $fonts && -f /usr/share/wine/fonts/marlett.ttf ]] || fail "no C:\windows\Fonts or no Wine's Marlett (fonts-wine)"
+cp /usr/share/wine/fonts/marlett.ttf "$fonts/"
 step "fresh Wine prefix $WINEPREFIX ($("$wine" --version 2>/dev/null))"
 
 # The portable copy goes on a "USB stick", drive E:, now: the installed files
@@ -212,7 +224,7 @@ geometry() {
   w=$(sed -n 's/^ *Width: *//p' <<<"$info")
   h=$(sed -n 's/^ *Height: *//p' <<<"$info")
 }
-has_designed_size() { geometry "$1" && ((w == outer_w && h == outer_h)); }
+has_designed_size() { geometry "$1" && ((w == outer_w + 2 * resize_border && h == outer_h + resize_border)); }
 shoot() { geometry "$1" && import -window root -crop "${w}x${h}+$x+$y" +repage "$2"; }
 same_pixels() { compare -metric AE "$1" "$2" null: 2>&1 | grep -qx '0'; }
 # settled WID FILE: two shots a moment apart agree, and FILE is the last.
@@ -256,17 +268,16 @@ empty_accept() {
 
 # Qt's own log of the font engines it creates tells which faces it draws with.
 step "starting $target"
-QT_FORCE_STDERR_LOGGING=1 QT_LOGGING_RULES='qt.qpa.fonts.debug=true' \
+WINEQT_FORCE_STDERR_LOGGING=1 WINEQT_LOGGING_RULES='qt.qpa.fonts.debug=true' \
   "$wine" "$target" >"$work/quiz.stdout" 2>"$work/quiz.stderr" &
 quiz_pid=$!
 
 quiz=$(wait_window 120 "^${quiz_title}\$") || fail "no window named «$quiz_title» within 120 s"
-if ! poll 20 has_designed_size "$quiz"; then
-  fail "the question window is ${w}x${h}, not ${outer_w}x${outer_h}"
-fi
-at_designed_place() { geometry "$quiz" && ((x == outer_x && y == outer_y)); }
-poll 10 at_designed_place || fail "the question window is at $x,$y, not $outer_x,$outer_y"
-step "question window «$quiz_title»: ${w}x${h} at $x,$y"
+poll 20 has_designed_size "$quiz" ||
+  fail "the question window is ${w}x${h}, not ${outer_w}x${outer_h} and its invisible borders: $((outer_w + 2 * resize_border))x$((outer_h + resize_border))"
+at_designed_place() { geometry "$quiz" && ((x + resize_border == outer_x && y == outer_y)); }
+poll 10 at_designed_place || fail "the question window's visible frame is at $((x + resize_border)),$y, not $outer_x,$outer_y"
+step "question window «$quiz_title»: ${outer_w}x${outer_h} at $outer_x,$outer_y as Windows 10 shows it (${w}x${h} at $x,$y with the invisible borders)"
 poll 10 is_active "$quiz" || xdotool windowactivate --sync "$quiz"
 expect_quiz_active "start"
 poll 20 settled "$quiz" "$out/question-window.png" || fail "the question window keeps changing"
@@ -340,8 +351,8 @@ step "results window «$results_title»: ${w}x${h} at $x,$y; saved $out/results-
 xdotool key ctrl+a ctrl+c
 list_copied() { [[ $(clipboard | grep -c '^№') == "${#expected_missed[@]}" ]]; }
 poll 10 list_copied || fail "the results list has $(clipboard | grep -c '^№') lines, not ${#expected_missed[@]}"
-[[ $(clipboard | sed -n 's/^№\([0-9]*\) .*/\1/p' | tr '\n' ' ') == "${expected_missed[*]} " ]] ||
-  fail "the results list names questions $(clipboard | sed -n 's/^№\([0-9]*\) .*/\1/p' | tr '\n' ' '), not ${expected_missed[*]}"
+listed=$(clipboard | sed -n 's/^№\([0-9]*\) .*/\1/p' | paste -sd ' ')
+[[ $listed == "${expected_missed[*]}" ]] || fail "the results list names questions $listed, not ${expected_missed[*]}"
 step "results list: ${#expected_missed[@]} lines, the missed right options of questions ${expected_missed[*]:0:5} ..."
 
 xdotool key alt+F4
@@ -354,10 +365,10 @@ step "Alt+F4 on the results window: the program ended with status 0"
 
 # Every face Qt made a font engine for; text of any window or box is drawn
 # with one of them.
-faces=$(sed -n 's/^qt\.qpa\.fonts: QWindowsFontEngine "\(.*\)" -\{0,1\}[0-9]*$/\1/p' "$work/quiz.stderr" | sort -u)
+faces=$(tr -d '\r' <"$work/quiz.stderr" | sed -n 's/^qt\.qpa\.fonts: QWindowsFontEngine "\(.*\)" -\{0,1\}[0-9]*$/\1/p' | sort -u)
 [[ -n $faces ]] || fail "Qt logged no font engine (is its GDI font database in use?)"
-readonly sans='^(MS Sans Serif|Microsoft Sans Serif|MS Shell Dlg|MS Shell Dlg 2|Tahoma|Liberation Sans|Arial|DejaVu Sans|Segoe UI|Verdana)$'
-others=$(grep -Ev "$sans" <<<"$faces")
+readonly sans='^(ms sans serif|microsoft sans serif|ms shell dlg|ms shell dlg 2|tahoma|liberation sans|arial|dejavu sans|segoe ui|verdana)$'
+others=$(grep -Eiv "$sans" <<<"$faces")
 [[ -z $others ]] || fail "Qt drew with faces that are not the known sans ones: $(tr '\n' ',' <<<"$others")"
 step "faces Qt drew with: $(tr '\n' ',' <<<"$faces" | sed 's/,$//; s/,/, /g')"
 
@@ -387,7 +398,7 @@ step "starting the portable copy E:\\$portable_dir\\history-quiz.exe"
 "$wine" "E:\\$portable_dir\\history-quiz.exe" >"$work/quiz.stdout" 2>"$work/quiz.stderr" &
 quiz_pid=$!
 quiz=$(wait_window 120 "^${quiz_title}\$") || fail "the portable copy showed no window «$quiz_title» within 120 s"
-poll 20 has_designed_size "$quiz" || fail "the portable copy's question window is ${w}x${h}, not ${outer_w}x${outer_h}"
+poll 20 has_designed_size "$quiz" || fail "the portable copy's question window is ${w}x${h}, not the installed one's"
 poll 10 is_active "$quiz" || xdotool windowactivate --sync "$quiz"
 expect_quiz_active "the portable copy"
 poll 20 settled "$quiz" "$out/portable-question-window.png" || fail "the portable copy's window keeps changing"
