@@ -130,9 +130,18 @@ step "openbox up"
 prefix_up=1
 timeout 300 "$wine" wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot failed: $(tail -5 "$work/wineboot.log")"
 # Wine draws the Windows frame itself, as Windows would: the X window is then
-# the whole Windows window, its size the one the program sets.
-"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null ||
-  fail "cannot switch off the window manager's decorations for Wine"
+# the whole Windows window, its size the one the program sets. A caret that
+# does not blink (Windows' own setting) lets two shots of a window agree.
+cat >"$work/settings.reg" <<'REG'
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
+"Decorated"="N"
+
+[HKEY_CURRENT_USER\Control Panel\Desktop]
+"CursorBlinkRate"="-1"
+REG
+"$wine" reg import "$(windows_path "$work/settings.reg")" >/dev/null 2>&1 || fail "cannot import Wine's settings"
 drive_c=$WINEPREFIX/drive_c
 [[ -d $drive_c ]] || fail "wineboot made no drive C: in $WINEPREFIX"
 # Debian's Wine shows its programs none of its own fonts. Wine's frame draws
