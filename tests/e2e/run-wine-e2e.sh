@@ -160,9 +160,9 @@ ln -s "$work/stick" "$WINEPREFIX/dosdevices/e:"
 portable=$work/stick/$portable_dir
 [[ -f $portable/history-quiz.exe ]] || fail "$zip holds no $portable_dir/history-quiz.exe: $(ls "$work/stick")"
 
-# What drive C: and the registry hold before the installer, to compare with
-# after the uninstaller. The users' Temp folders are left out: an NSIS
-# uninstaller runs from a copy there that Windows deletes at the next boot.
+# What drive C: holds before the installer, to compare with after the
+# uninstaller. The users' Temp folders are left out: an NSIS uninstaller runs
+# from a copy there that Windows deletes at the next boot.
 snapshot() { (cd "$drive_c" && find . -path './users/*/Temp' -prune -o -print | sort); }
 snapshot >"$work/before.txt"
 
@@ -203,10 +203,18 @@ value() { sed -n "s/^\"$1\"=//p" <<<"$key"; }
 for v in DisplayName DisplayVersion Publisher DisplayIcon EstimatedSize UninstallString; do
   [[ -n $(value "$v") ]] || fail "the uninstall key has no $v: $key"
 done
+[[ $(value DisplayName) == "\"${quiz_title//\"/\\\"}\"" ]] || fail "DisplayName is $(value DisplayName), not the program's title"
 [[ $(value DisplayVersion) == '"1.0.0"' ]] || fail "DisplayVersion is $(value DisplayVersion), not \"1.0.0\""
+icon=$(value DisplayIcon)
+[[ $icon == *'Program Files\\history-quiz\\history-quiz.exe'* ]] || fail "DisplayIcon $icon is not the installed program"
+# EstimatedSize is in KiB: the installed folder's size, give or take a tenth.
+size_kib=$((16#$(value EstimatedSize | sed 's/^dword://') ))
+real_kib=$(du -sk --apparent-size "$prog_dir" | cut -f1)
+((size_kib * 10 >= real_kib * 9 && size_kib * 10 <= real_kib * 11)) ||
+  fail "EstimatedSize is $size_kib KiB, the installed folder $real_kib KiB"
 [[ $(value UninstallString) == *'uninstall.exe'* && $(value UninstallString) == *'Program Files\\history-quiz'* ]] ||
   fail "UninstallString $(value UninstallString) is not the installed uninstaller"
-step "uninstall key: DisplayName $(value DisplayName), version $(value DisplayVersion), publisher $(value Publisher), size $(value EstimatedSize)"
+step "uninstall key: DisplayName $(value DisplayName), version $(value DisplayVersion), publisher $(value Publisher), $size_kib KiB (folder $real_kib KiB)"
 
 # --- helpers on windows ----------------------------------------------------
 
@@ -240,8 +248,8 @@ same_pixels() { compare -metric AE "$1" "$2" null: 2>&1 | grep -qx '0'; }
 settled() { shoot "$1" "$work/a.png" && sleep 0.3 && shoot "$1" "$work/b.png" && same_pixels "$work/a.png" "$work/b.png" && cp "$work/b.png" "$2"; }
 
 clipboard() { xclip -o -selection clipboard 2>/dev/null | tr -d '\r'; }
-# copied_box TEXT: Ctrl+C in a message box copies its title, text and buttons
-# (Qt does so on Windows, as Windows' own boxes do); waits for that text.
+# copy_box TEXT WHERE: Ctrl+C in a message box copies its title, text and
+# buttons (Qt does so on Windows, as Windows' own boxes do); waits for them.
 box_copied() { [[ $(clipboard) == "$1" ]]; }
 copy_box() {
   local expected
