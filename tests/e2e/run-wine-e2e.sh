@@ -275,13 +275,22 @@ empty_accept() {
   local warn
   warn=$(wait_window 20 '^Warning$') || fail "$1: no \"Warning\" box after accepting an empty answer"
   poll 10 is_active "$warn" || fail "$1: the \"Warning\" box did not get the focus"
-  [[ ${2:-} == copy ]] && copy_box 'Ответ не выбран' "$1"
+  [[ ${2:-} == copy ]] && copy_box 'Ответ не выбран' "$1" && font_mark "the «Ответ не выбран» box"
   xdotool key Return
   poll 20 no_window '^Warning$' || fail "$1: Return did not close the \"Warning\" box"
   expect_quiz_active "$1, after the \"Warning\" box"
 }
 
 # --- the installed program: the whole quiz by keys -----------------------------
+
+# faces_in FROM TO: the faces of the font engines Qt logged in those lines of
+# the program's stderr (Windows ends them with CR LF).
+faces_in() {
+  tr -d '\r' <"$work/quiz.stderr" |
+    sed -n "$(($1 + 1)),$2{s/^qt\.qpa\.fonts: QWindowsFontEngine \"\(.*\)\" -\{0,1\}[0-9]*\$/\1/p}" | sort -u
+}
+font_marks=()
+font_mark() { font_marks+=("$1=$(wc -l <"$work/quiz.stderr")"); }
 
 # Qt's own log of the font engines it creates tells which faces it draws with.
 step "starting $target"
@@ -298,6 +307,7 @@ step "question window «$quiz_title»: ${outer_w}x${outer_h} at $outer_x,$outer_
 poll 10 is_active "$quiz" || xdotool windowactivate --sync "$quiz"
 expect_quiz_active "start"
 poll 20 settled "$quiz" "$out/question-window.png" || fail "the question window keeps changing"
+font_mark "the question window"
 step "saved $out/question-window.png"
 
 # The answers, keys only, in a fixed mix; ticks[q] is what each leaves ticked
@@ -349,6 +359,7 @@ results=$(wait_window 30 "^${results_title}\$") || fail "no results window withi
 score=$(wait_window 20 '^Warning$') || fail "no score box over the results window"
 poll 10 is_active "$score" || fail "the score box did not get the focus"
 copy_box "$(printf 'Правильных ответов: %s\n%s%%' "$expected_got" "$expected_percent")" "the score box"
+font_mark "the results window and the score box"
 step "score box: Правильных ответов: $expected_got / $expected_percent% (of $expected_total right options), as the answers given make it"
 import -window root "$out/results-with-score.png"
 
@@ -380,14 +391,21 @@ quiz_pid=''
 ((status == 0)) || fail "the program ended with status $status after Alt+F4 on the results window"
 step "Alt+F4 on the results window: the program ended with status 0"
 
-# Every face Qt made a font engine for; text of any window or box is drawn
-# with one of them.
-faces=$(tr -d '\r' <"$work/quiz.stderr" | sed -n 's/^qt\.qpa\.fonts: QWindowsFontEngine "\(.*\)" -\{0,1\}[0-9]*$/\1/p' | sort -u)
+# Every face Qt made a font engine for: the text of any window or box is
+# drawn with one of them. Qt makes one when a text needs a font it has none
+# for, so the marks tell which window or box asked for each.
+faces=$(faces_in 0 '$')
 [[ -n $faces ]] || fail "Qt logged no font engine (is its GDI font database in use?)"
+from=0 by_window=''
+for m in "${font_marks[@]}"; do
+  new=$(faces_in "$from" "${m##*=}" | paste -sd ',' | sed 's/,/, /g')
+  by_window+="${m%=*}: ${new:-none new}; "
+  from=${m##*=}
+done
 readonly sans='^(ms sans serif|microsoft sans serif|ms shell dlg|ms shell dlg 2|tahoma|liberation sans|arial|dejavu sans|segoe ui|verdana)$'
-others=$(grep -Eiv "$sans" <<<"$faces")
-[[ -z $others ]] || fail "Qt drew with faces that are not the known sans ones: $(tr '\n' ',' <<<"$others")"
-step "faces Qt drew with: $(tr '\n' ',' <<<"$faces" | sed 's/,$//; s/,/, /g')"
+others=$(grep -Eiv "$sans" <<<"$faces" | paste -sd ',')
+[[ -z $others ]] || fail "Qt drew with faces that are not the known sans ones: $others (engines made for ${by_window%; })"
+step "faces of the font engines Qt made for ${by_window%; }"
 
 # --- the silent uninstall -------------------------------------------------------
 
