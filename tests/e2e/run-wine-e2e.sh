@@ -156,7 +156,7 @@ step "fresh Wine prefix $WINEPREFIX ($("$wine" --version 2>/dev/null))"
 # are checked against it.
 mkdir -p "$work/stick"
 unzip -q "$zip" -d "$work/stick" || fail "cannot unzip $zip"
-ln -s "$work/stick" "$WINEPREFIX/dosdevices/e:"
+ln -sfn "$work/stick" "$WINEPREFIX/dosdevices/e:" || fail "cannot make drive E:"
 portable=$work/stick/$portable_dir
 [[ -f $portable/history-quiz.exe ]] || fail "$zip holds no $portable_dir/history-quiz.exe: $(ls "$work/stick")"
 
@@ -310,8 +310,9 @@ poll 20 settled "$quiz" "$out/question-window.png" || fail "the question window 
 font_mark "the question window"
 step "saved $out/question-window.png"
 
-# The answers, keys only, in a fixed mix; ticks[q] is what each leaves ticked
-# (a digit toggles its box if the question shows it).
+# The answers, keys only, in a fixed mix; with the bank's right options they
+# make the score and the list to expect (a digit toggles its box if the
+# question shows it; Tab goes from the question to box 1).
 declare -A keys=([7]='1 2' [3]='1 2 3 4 5' [9]='2 1 2' [5]='Tab space' [0]='2')
 answer_keys() { echo "${keys[$(($1 % 10))]:-1}"; }
 # The bank's rows: the number of options and the right ones, in order.
@@ -322,7 +323,7 @@ for q in $(seq 1 50); do
   read -r count right <<<"${rows[q - 1]}"
   declare -A ticked=()
   for k in $(answer_keys "$q"); do
-    [[ $k == space ]] && k=1 # Tab from the question goes to box 1
+    [[ $k == space ]] && k=1
     [[ $k == Tab ]] && continue
     ((k <= count)) && { [[ -n ${ticked[$k]:-} ]] && unset "ticked[$k]" || ticked[$k]=1; }
   done
