@@ -36,6 +36,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libqt6gui6, which shlibdeps already names; the font is the one the program
 # puts in place of its designed "MS Sans Serif".
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
+# Qt's Wayland platform plugin: without it a Wayland session runs the program
+# through XWayland, and one without XWayland cannot start it at all.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 
 include(CPack)
 

@@ -125,7 +125,7 @@ void TForm1::Button2Click()
     for (int k = 1; k <= MaxAnswers; ++k)
         ticks[k - 1] = box(k)->isChecked();
     if (!AcceptAnswer(ticks))
-        MessageDlg("Ответ не выбран");
+        MessageDlg("Ответ не выбран", this);
     if (CurQuestion <= QuestionCount)
         DrawQuestions(CurQuestion);
     else
@@ -169,7 +169,7 @@ void TForm1::GetResolts()
     setEnabled(false);
     Form2->DrawAns(QuestionCount);
     const TScore score = CountScore();
-    MessageDlg(ScoreText(score.got, score.total));
+    MessageDlg(ScoreText(score.got, score.total), Form2);
 }
 
 void TForm1::N2Click(QObject *)
@@ -212,12 +212,27 @@ void TForm1::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
     // Qt reports an activation on every return to the window, from another
     // program, a message box or the taskbar; the quiz starts on the first only.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !activated_) {
-        activated_ = true;
-        FormActivate();
-    }
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        startQuiz();
     if (event->type() == QEvent::WindowStateChange && !isMinimized())
         FormPaint();
+}
+
+// Some compositors never activate a new window (no keyboard, focus-stealing
+// prevention, a launch without an activation token): the quiz starts when the
+// window is first shown, and its first activation finds it started.
+void TForm1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    startQuiz();
+}
+
+void TForm1::startQuiz()
+{
+    if (started_)
+        return;
+    started_ = true;
+    FormActivate();
 }
 
 void TForm1::resizeEvent(QResizeEvent *event)

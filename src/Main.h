@@ -35,6 +35,7 @@ public slots:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -42,6 +43,7 @@ protected:
 
 private:
     void scaleControls();
+    void startQuiz();
     void showQuestion(std::uint16_t N, bool keepTicks);
     void placeBoxes(int rows);
     void adoptFrame();
@@ -51,7 +53,7 @@ private:
 
     std::array<QCheckBox *, 5> boxes_{};
     std::uint16_t drawn_ = 0; // the question last drawn
-    bool activated_ = false;
+    bool started_ = false; // by the first show or activation
     bool frameKnown_ = false;
     QSize frame_{0, 0};
 };

@@ -26,14 +26,28 @@
 
 namespace quiztest {
 
+// Keeps every activation from the window it filters, as a compositor that
+// never activates a window would (no keyboard, focus-stealing prevention).
+class NoActivation : public QObject {
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        return event->type() == QEvent::WindowActivate || event->type() == QEvent::ActivationChange;
+    }
+};
+
+enum class Activation { ByWindowManager, Never };
+
 // The two windows as the program creates them, the question window shown.
 // Destroying it destroys both and leaves the bank empty for the next test.
 struct QuizWindows {
-    QuizWindows()
+    explicit QuizWindows(Activation activation = Activation::ByWindowManager)
     {
         Bilets = {};
         CurQuestion = 0;
         forms = std::make_unique<QuizForms>();
+        if (activation == Activation::Never)
+            Form1->installEventFilter(&noActivation);
         Form1->show();
     }
     ~QuizWindows()
@@ -45,6 +59,7 @@ struct QuizWindows {
     // True once the first activation has drawn question 1.
     bool started() const { return CurQuestion == 1 && Form1->GroupBox1->title() == "Вопрос №1"; }
 
+    NoActivation noActivation;
     std::unique_ptr<QuizForms> forms;
 };
 

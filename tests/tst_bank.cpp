@@ -5,6 +5,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <set>
 
 using Rights = std::set<int>;
@@ -112,13 +113,18 @@ namespace {
 // order of the right options. `exclusive`: the answer is a number or a date, so
 // no wrong option may name it. `facts`: what would give a written row's answer
 // away, named in its own question or in any question asked before it (an
-// earlier answer may be named: the student has already given it). Changing a
-// question means changing its line here.
+// earlier answer may be named: the student has already given it). `negative`:
+// the question asks which option is not so, and says so with «НЕ»; a dropped
+// «не» would turn its key around. `namedBy`: earlier questions that may name
+// the facts, each with its reason. Changing a question means changing its line
+// here.
 struct AnswerKey {
     int n;
     QStringList keys;
     bool exclusive;
     QStringList facts;
+    bool negative = false;
+    QList<int> namedBy = {};
 };
 
 const std::vector<AnswerKey> &answerKeyTable()
@@ -156,7 +162,7 @@ const std::vector<AnswerKey> &answerKeyTable()
         {27, {"обороноспособност", "междоусобн", "дроблени"}, false,
          {"обороноспособност", "междоусобн", "дроблени"}},
         {28, {"веч"}, false, {"веч"}},
-        {29, {"варяги-норманн", "скандинавск"}, false, {"варяги-норманн", "скандинавск"}},
+        {29, {"варяги-скандинав", "скандинавск"}, false, {"варяги-скандинав", "скандинавск"}},
         {30, {"Ломоносов"}, false, {"Ломоносов"}},
         {31, {"дальн"}, false, {"дальн"}},
         {32, {"Иларион"}, false, {"Иларион"}},
@@ -164,14 +170,16 @@ const std::vector<AnswerKey> &answerKeyTable()
         {34, {"бубны", "гусли", "рога"}, false, {}},
         {35, {"оплечье"}, false, {"оплечь"}},
         {36, {"Перун"}, false, {"Перун"}},
-        {37, {"«ряд»"}, false, {"«ряд»"}},
+        {37, {"договор"}, false, {"договор с феодал"}},
         {38, {"серебр"}, false, {"серебр"}},
         {39, {"Таман"}, false, {"Таман"}},
         {40, {"грамот", "счёт"}, false, {"грамот", "счёт"}},
         {41, {"городского управлени"}, false, {"городского управлени"}},
-        {42, {"Золотые ворота"}, false, {"Золотые ворота"}},
+        // Question 33 asks under which prince the cathedral was built, which tells
+        // nothing of what it stood for.
+        {42, {"Софийск"}, false, {"Софийск"}, false, {33}},
         {43, {"Калк"}, false, {"Калк"}},
-        {44, {"Всеволодович"}, false, {"Всеволодович"}},
+        {44, {"Всеволодович"}, false, {"Всеволодович"}, true},
         {45, {"1237"}, true, {"1237"}},
         {46, {"семь недель"}, true, {"семь недель"}},
         {47, {"1241"}, true, {"1241"}},
@@ -195,6 +203,62 @@ bool names(const QString &text, const QString &key)
     return word.match(text).hasMatch();
 }
 
+// A fact as a student might meet it: without its quotation marks.
+QString bare(const QString &fact)
+{
+    static const QRegularExpression quotes(QStringLiteral("[«»\"]"));
+    return QString(fact).remove(quotes);
+}
+
+// The Russian words of `text`, in lower case: numbers, dates and Latin
+// numerals have no stems.
+QStringList russianWords(const QString &text)
+{
+    static const QRegularExpression word(QStringLiteral("\\p{Cyrillic}+"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+    QStringList words;
+    for (const QRegularExpressionMatch &match : word.globalMatch(text))
+        words << match.captured().toLower();
+    return words;
+}
+
+// A stem the right option `right` shares with its question and no wrong option
+// shares: two words alike in their first five letters, or in the whole of the
+// shorter one if it has three or four («ряд» and «рядовичами»). Empty if none.
+QString echoedStem(const QString &question, const QString &right, const QStringList &wrongs)
+{
+    for (const QString &a : russianWords(right))
+        for (const QString &b : russianWords(question)) {
+            const qsizetype length = std::min<qsizetype>({5, a.size(), b.size()});
+            if (length < 3 || a.left(length) != b.left(length))
+                continue;
+            const QString stem = a.left(length);
+            if (std::none_of(wrongs.begin(), wrongs.end(), [&](const QString &w) { return names(w, stem); }))
+                return stem;
+        }
+    return {};
+}
+
+// How a question says «не» outside its quotations, as written; empty if it
+// does not.
+QString negation(const QString &question)
+{
+    static const QRegularExpression quotation(QStringLiteral("«[^»]*»"));
+    static const QRegularExpression no(QStringLiteral("(?<!\\p{L})не(?!\\p{L})"),
+                                       QRegularExpression::CaseInsensitiveOption
+                                           | QRegularExpression::UseUnicodePropertiesOption);
+    return no.match(QString(question).remove(quotation)).captured();
+}
+
+// The texts of a question's right and of its wrong options, in order.
+std::pair<QStringList, QStringList> rightsAndWrongs(const TBilet &q)
+{
+    QStringList rights, wrongs;
+    for (int k = 1; k <= q.AnsCount; ++k)
+        (q.Answers[k].Right ? rights : wrongs) << QString::fromStdString(q.Answers[k].Text);
+    return {rights, wrongs};
+}
+
 // One row a question of the bank, the question's number in COLUMN.
 void addQuestionRows(const char *column)
 {
@@ -211,17 +275,16 @@ void TstBank::answerKeys_data()
 }
 
 // Each right option names its key, so two options swapped with the right mark
-// left in place are caught; a number or date is named by no wrong option.
+// left in place are caught; a number or date is named by no wrong option; the
+// question asks in the negative, in capitals, exactly when its key says so.
 void TstBank::answerKeys()
 {
     QFETCH(int, n);
     const AnswerKey &entry = answerKeyTable().at(n - 1);
     QCOMPARE(entry.n, n);
     const QStringList &keys = entry.keys;
-    const TBilet &q = Bilets[n];
-    QStringList rights, wrongs;
-    for (int k = 1; k <= q.AnsCount; ++k)
-        (q.Answers[k].Right ? rights : wrongs) << QString::fromStdString(q.Answers[k].Text);
+    const auto [rights, wrongs] = rightsAndWrongs(Bilets[n]);
+    QCOMPARE(negation(QString::fromStdString(Bilets[n].Question)), entry.negative ? "НЕ" : QString());
     QCOMPARE(rights.size(), keys.size());
     for (qsizetype i = 0; i < keys.size(); ++i)
         QVERIFY2(names(rights[i], keys[i]),
@@ -239,17 +302,25 @@ void TstBank::noGiveaway_data()
 }
 
 // Question m names no key fact of its own answer nor of any answer asked
-// after it.
+// after it, with or without the fact's quotation marks; nor does a right option
+// of its own repeat a stem of its wording that marks it out from the wrong ones.
 void TstBank::noGiveaway()
 {
     QFETCH(int, m);
     const QString wording = QString::fromStdString(Bilets[m].Question);
     for (const AnswerKey &k : answerKeyTable()) {
-        if (k.n < m)
+        if (k.n < m || k.namedBy.contains(m))
             continue;
         for (const QString &fact : k.facts)
-            QVERIFY2(!names(wording, fact),
-                     qPrintable(QStringLiteral("names «%1», the answer of question %2").arg(fact).arg(k.n)));
+            for (const QString &form : {fact, bare(fact)})
+                QVERIFY2(!names(wording, form),
+                         qPrintable(QStringLiteral("names «%1», the answer of question %2").arg(form).arg(k.n)));
+    }
+    const auto [rights, wrongs] = rightsAndWrongs(Bilets[m]);
+    for (const QString &right : rights) {
+        const QString stem = echoedStem(wording, right, wrongs);
+        QVERIFY2(stem.isEmpty(),
+                 qPrintable(QStringLiteral("right option «%1» repeats «%2» of the question").arg(right, stem)));
     }
 }
 

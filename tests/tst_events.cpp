@@ -54,8 +54,10 @@ private slots:
     }
     void cleanup() { windows.reset(); }
 
+    void firstQuestionWithoutActivation();
     void refusedAnswer_data();
     void refusedAnswer();
+    void boxTakesTheKeyboardBack();
     void noRestart_data();
     void noRestart();
     void resizeKeepsTicksAndRespaces_data();
@@ -69,6 +71,46 @@ private slots:
 private:
     std::unique_ptr<QuizWindows> windows;
 };
+
+// A compositor that never activates the window: question 1 is there all the
+// same, none of the form's placeholder texts; a first activation, late, finds
+// the quiz started and leaves it as it is.
+void TstEvents::firstQuestionWithoutActivation()
+{
+    windows.reset();
+    QuizWindows unactivated(Activation::Never);
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QTest::qWait(50); // any activation would have come by now
+
+    QMainWindow design;
+    Ui_Form1 placeholders;
+    placeholders.setupUi(&design);
+    QCOMPARE(CurQuestion, 1);
+    QCOMPARE(Form1->GroupBox1->title(), QString("Вопрос №1"));
+    QCOMPARE(Form1->Memo1->toPlainText(), QString::fromStdString(Bilets[1].Question));
+    QVERIFY(Form1->GroupBox1->title() != placeholders.GroupBox1->title());
+    const QList<QCheckBox *> designed = {placeholders.CheckBox1, placeholders.CheckBox2, placeholders.CheckBox3,
+                                         placeholders.CheckBox4, placeholders.CheckBox5};
+    for (int k = 1; k <= 5; ++k) {
+        QCOMPARE(Form1->box(k)->isVisibleTo(Form1), k <= Bilets[1].AnsCount);
+        if (k <= Bilets[1].AnsCount) {
+            QCOMPARE(Form1->box(k)->text(), QString::fromStdString(Bilets[1].Answers[k].Text));
+            QVERIFY(Form1->box(k)->text() != designed[k - 1]->text());
+        }
+    }
+    QCOMPARE(Form1->focusWidget(), Form1->Memo1); // where the keyboard lands
+
+    toQuestion3WithATick();
+    Form1->removeEventFilter(&unactivated.noActivation);
+    EventCounter activations(Form1, QEvent::ActivationChange);
+    QWidget other;
+    other.show();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    QTRY_VERIFY(activations.count > 0);
+    verifyStillAtQuestion3WithTheTick();
+}
 
 void TstEvents::refusedAnswer_data()
 {
@@ -89,8 +131,10 @@ void TstEvents::refusedAnswer()
     QString title;
     int buttons = 0;
     bool centred = false;
+    const QWindow *owner = nullptr;
     closeNextMessage(how, &text, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        owner = box->windowHandle()->transientParent();
         title = box->windowTitle();
         buttons = box->buttons().size();
         QVERIFY(box->icon() == QMessageBox::Warning);
@@ -104,10 +148,38 @@ void TstEvents::refusedAnswer()
     QCOMPARE(title, QString("Warning"));
     QCOMPARE(buttons, 1);
     QVERIFY(centred);
+    QCOMPARE(owner, Form1->windowHandle()); // kept above it by a compositor
     QVERIFY(!QApplication::activeModalWidget());
     QTRY_VERIFY(Form1->isActiveWindow()); // the keyboard is back
     Form1->box(1)->setChecked(true); // the helper checks the tick; set it back
     verifyStillAtQuestion3WithTheTick();
+}
+
+// A window the box blocks gets activated while it is open (a compositor that
+// knows nothing of modality, an activation asked for earlier): the keyboard
+// goes back to the box, and Enter closes it.
+void TstEvents::boxTakesTheKeyboardBack()
+{
+    QSignalSpy focus(qApp, &QGuiApplication::focusWindowChanged);
+    bool backInTheBox = false;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        QTRY_COMPARE(QGuiApplication::focusWindow(), box->windowHandle());
+        focus.clear();
+        Form1->activateWindow();
+        QTRY_VERIFY(!focus.isEmpty() && focus.first().first().value<QWindow *>() == Form1->windowHandle());
+        QTRY_COMPARE(QGuiApplication::focusWindow(), box->windowHandle());
+        backInTheBox = true;
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    QTimer::singleShot(5000, [] {
+        if (QWidget *box = QApplication::activeModalWidget())
+            box->close(); // the checks above failed: let the test end
+    });
+    MessageDlg("Ответ не выбран", Form1);
+    QVERIFY(backInTheBox);
+    QTRY_VERIFY(Form1->isActiveWindow());
 }
 
 enum class Away { OtherWindow, Minimise, MessageBox };
@@ -147,7 +219,7 @@ void TstEvents::noRestart()
         break;
     case Away::MessageBox:
         closeNextMessage(CloseBy::Escape);
-        MessageDlg("Правильных ответов: 1\r2%");
+        MessageDlg("Правильных ответов: 1\r2%", Form1);
         break;
     }
     QVERIFY(QTest::qWaitForWindowActive(Form1));

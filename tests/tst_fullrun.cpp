@@ -45,6 +45,7 @@ struct ScoreBox {
     bool listAtTop = false;
     bool questionsEnabled = true;
     int scoreLines = 0; // as the box lays its text out
+    const QWindow *owner = nullptr;
 };
 
 // How many lines of text a message box shows, as its label lays them out.
@@ -70,7 +71,9 @@ ScoreBox answerAll(CloseBy how)
         seen.resultsShown = Form2->isVisible();
         seen.listAtTop = Form2->Memo1->verticalScrollBar()->value() == 0;
         seen.questionsEnabled = Form1->isEnabled();
-        seen.scoreLines = shownLines(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
+        const auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        seen.scoreLines = shownLines(box);
+        seen.owner = box->windowHandle()->transientParent();
     });
     answer(50);
     return seen;
@@ -128,6 +131,9 @@ void TstFullRun::wholeRun()
     QVERIFY(!seen.questionsEnabled);
     QCOMPARE(seen.listWhileOpen, expectedMissed());
     QCOMPARE(seen.listWhileOpen.size(), 60 - 17);
+    // The box belongs to the results window, which has the keyboard after it.
+    QCOMPARE(seen.owner, Form2->windowHandle());
+    QTRY_COMPARE(QApplication::activeWindow(), Form2);
     QCOMPARE(Form2->size(), QSize(403, 257));
     QCOMPARE(Form2->Memo1->size(), QSize(403, 238));
     QCOMPARE(Form2->StatusBar1->findChild<QLabel *>()->text(),

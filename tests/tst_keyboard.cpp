@@ -3,6 +3,8 @@
 // hidden or nameless box nor reaches the question field before its new name.
 #include "quizwindows.h"
 
+#include <QAccessible>
+
 using namespace quiztest;
 
 namespace {
@@ -91,6 +93,9 @@ private slots:
     void keys_data();
     void keys();
     void keysAScreenReaderKeepsDoNothing();
+    void keysOutsideTheOptionsDoNothing_data();
+    void keysOutsideTheOptionsDoNothing();
+    void returnWithinTheStepAside();
 
 private:
     std::unique_ptr<QuizWindows> windows;
@@ -149,6 +154,11 @@ void TstKeyboard::keys_data()
         << ::keys({Qt::Key_1, Qt::Key_Return, Qt::Key_1, Qt::Key_Return, Qt::Key_1, Qt::Key_Return, Qt::Key_4,
                    Qt::Key_Return})
         << 0 << 5 << none << "Memo1";
+    // A digit while the focus is stepping aside keeps the focus on its box.
+    QTestEventList digitInStepAside = fromField;
+    digitInStepAside.addKeyClick(Qt::Key_2);
+    QTest::addRow("digit_during_step_aside_keeps_its_box")
+        << digitInStepAside << 0 << 2 << QList<bool>{false, true, false, false, false} << "CheckBox2";
     // A refused answer keeps the question and the focus where they were.
     QTest::addRow("refused_on_question_field") << ::keys({Qt::Key_Return}) << 1 << 1 << none << "Memo1";
     QTest::addRow("refused_on_box")
@@ -175,6 +185,11 @@ void TstKeyboard::keys()
         warned += seen == "Ответ не выбран";
     }
     QCOMPARE(warned, warnings);
+    // A step aside under way ends first: its return to the field was queued
+    // before this.
+    bool settled = false;
+    QTimer::singleShot(0, [&] { settled = true; });
+    QTRY_VERIFY(settled);
     QCOMPARE(CurQuestion, question);
     QCOMPARE(Form1->GroupBox1->title(), QString("Вопрос №%1").arg(question));
     for (int k = 1; k <= 5; ++k)
@@ -184,8 +199,9 @@ void TstKeyboard::keys()
     QTRY_COMPARE(QApplication::focusWidget()->objectName(), focus);
     QCOMPARE(Form1->Memo1->accessibleName(), questionName(question));
     QCOMPARE(journal.faults, QStringList());
-    // Each new question is a fresh arrival of the focus in the question field.
-    if (question > 1)
+    // Each new question is a fresh arrival of the focus in the question field,
+    // unless a key took the focus elsewhere first.
+    if (question > 1 && focus == "Memo1")
         QVERIFY2(journal.fieldFocusedAt.contains(question), qPrintable(QString::number(question)));
 }
 
@@ -204,6 +220,69 @@ void TstKeyboard::keysAScreenReaderKeepsDoNothing()
     QCOMPARE(CurQuestion, 1);
     QVERIFY(!Form1->box(2)->isChecked());
     QCOMPARE(QApplication::focusWidget(), Form1->Memo1);
+}
+
+void TstKeyboard::keysOutsideTheOptionsDoNothing_data()
+{
+    QTest::addColumn<int>("question");
+    QTest::addRow("two_options") << 11;
+    QTest::addRow("three_options") << 1;
+    QTest::addRow("four_options") << 2;
+    QTest::addRow("five_options") << 4;
+}
+
+// 0 and the digits past the question's options, on the main keys and the
+// keypad, tick nothing, move no focus and accept nothing, from the question
+// field or from a ticked box.
+void TstKeyboard::keysOutsideTheOptionsDoNothing()
+{
+    QFETCH(int, question);
+    CurQuestion = question;
+    Form1->DrawQuestions(question);
+    QTRY_COMPARE(QApplication::focusWidget(), Form1->Memo1);
+    const int count = Bilets[question].AnsCount;
+    QList<int> outside{Qt::Key_0};
+    for (int key = Qt::Key_1 + count; key <= Qt::Key_9; ++key)
+        outside << key;
+    const auto pressOutside = [&] {
+        for (Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::KeypadModifier})
+            for (int key : outside)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+    };
+    pressOutside();
+    QCOMPARE(QApplication::focusWidget(), Form1->Memo1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_1);
+    pressOutside();
+    QCOMPARE(QApplication::focusWidget(), Form1->box(1));
+    QCOMPARE(CurQuestion, question);
+    for (int k = 1; k <= 5; ++k)
+        QCOMPARE(Form1->box(k)->isChecked(), k == 1);
+}
+
+// While a screen reader listens the focus steps aside for a second. A Return
+// pressed within it finds nothing ticked; once the warning is closed, the
+// focus is back in the question field, not left on the empty client area.
+// Needs Qt's accessibility bridge, which the tst_keyboard_accessible run turns on.
+void TstKeyboard::returnWithinTheStepAside()
+{
+    if (!qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
+        QSKIP("Qt's accessibility bridge is off");
+    QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 15000);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), Form1->Memo1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(CurQuestion, 2);
+    QCOMPARE(QApplication::focusWidget(), Form1->ClientArea);
+    QString seen;
+    // The warning stays open until the step aside has ended behind it.
+    closeNextMessage(CloseBy::Button, &seen, [] {
+        (void)QTest::qWaitFor([] { return Form1->focusWidget() == Form1->Memo1; }, 10000);
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(seen, "Ответ не выбран");
+    QCOMPARE(CurQuestion, 2);
+    QTRY_COMPARE(QApplication::focusWidget(), Form1->Memo1);
 }
 
 QTEST_MAIN(TstKeyboard)

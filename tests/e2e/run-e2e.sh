@@ -155,6 +155,24 @@ expect_quiz_active() {
   fail "$1: the question window is not active (active: $(xdotool getactivewindow 2>/dev/null))"
 }
 
+# expect_screen_centred WHAT WID: a message box is where Qt puts a dialog of
+# no parent, centred on the screen less the frame's left and top (measured
+# before the boxes had an owner: 181x84 at 549,450 and 228x86 at 525,449 under
+# openbox's default theme on a 1280x1024 screen).
+expect_screen_centred() {
+  frame "$2" || fail "$1 has no frame"
+  local want_x=$((screen_w / 2 - cw / 2 - fl)) want_y=$((screen_h / 2 - ch / 2 - ft))
+  ((fx + fl == want_x && fy + ft == want_y)) ||
+    fail "$1 (${cw}x${ch}) is at $((fx + fl)),$((fy + ft)), not $want_x,$want_y"
+}
+
+# expect_owner WHAT WID OWNER: the window manager is told whose box it is.
+expect_owner() {
+  local owner
+  owner=$(xprop -id "$2" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # *\(0x[0-9a-fA-F]*\).*/\1/p')
+  [[ -n $owner ]] && (($owner == $3)) || fail "$1 is transient for ${owner:-no window}, not $(printf 0x%x "$3")"
+}
+
 # empty_accept WHERE: Enter with nothing ticked must bring up the warning and
 # leave the question as it is. Since Qt handles input in order, the warning
 # also shows that every earlier key and click has been handled.
@@ -164,10 +182,14 @@ empty_accept() {
   local warn
   warn=$(wait_window 10 '^Warning$') || fail "$1: no \"Warning\" box after accepting an empty answer"
   poll 5 is_active "$warn" || fail "$1: the \"Warning\" box did not get the focus"
+  expect_screen_centred "$1: the \"Warning\" box" "$warn"
+  expect_owner "$1: the \"Warning\" box" "$warn" "$quiz"
   xdotool key Escape
   poll 10 no_window '^Warning$' || fail "$1: Escape did not close the \"Warning\" box"
   expect_quiz_active "$1, after the \"Warning\" box"
 }
+
+read -r screen_w screen_h < <(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9]*\)x\([0-9]*\) pixels.*/\1 \2/p')
 
 # --- the question window ---------------------------------------------------
 
@@ -349,6 +371,8 @@ results=$(wait_window 10 "^${results_title}\$") || fail "no results window withi
 step "results window $results"
 score=$(wait_window 10 '^Warning$') || fail "no score box over the results window"
 poll 5 is_active "$score" || fail "the score box did not get the focus"
+expect_screen_centred "the score box" "$score"
+expect_owner "the score box" "$score" "$results"
 [[ $ending == close-results ]] && import -window root "$out/results-with-score.png"
 
 frame "$results"
@@ -367,11 +391,9 @@ IFS=', ' read -r mflags mfunctions mdecor _ <<<"$motif"
 ((!(mfunctions & 0x18) && !(mdecor & 0x60))) || fail "the results window offers minimise or maximise (Motif hints $motif)"
 ((mfunctions & 0x20 && mdecor & 0x08)) || fail "the results window has no close box or no title (Motif hints $motif)"
 # Centred on the screen, by its client area or by its frame.
-scr=$(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9]*\)x\([0-9]*\) pixels.*/\1 \2/p')
-read -r sw sh <<<"$scr"
-dx=$((2 * (fx + fl) + cw - sw)) dy=$((2 * (fy + ft) + ch - sh))
+dx=$((2 * (fx + fl) + cw - screen_w)) dy=$((2 * (fy + ft) + ch - screen_h))
 ((dx * dx <= 4 * (fl + fr + 1) ** 2 && dy * dy <= 4 * (ft + fb + 1) ** 2)) ||
-  fail "results window at $((fx + fl)),$((fy + ft)) is not centred on the ${sw}x${sh} screen"
+  fail "results window at $((fx + fl)),$((fy + ft)) is not centred on the ${screen_w}x${screen_h} screen"
 
 xdotool key Return
 poll 10 no_window '^Warning$' || fail "Return did not close the score box"

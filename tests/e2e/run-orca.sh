@@ -29,34 +29,9 @@ display='' quiz_pid='' quiz_status=''
 # environment; the clean-up ends exactly those.
 export HQ_ORCA_RUN=$work
 
-our_pids() {
-  local env pid
-  for env in /proc/[0-9]*/environ; do
-    pid=${env#/proc/}
-    pid=${pid%/environ}
-    [[ $pid == "$$" || $pid == "$BASHPID" ]] && continue
-    { tr '\0' '\n' <"$env"; } 2>/dev/null | grep -qxF "HQ_ORCA_RUN=$work" && echo "$pid"
-  done
-}
-alive() {
-  local pid
-  for pid; do
-    [[ $(cut -d ' ' -f 3 "/proc/$pid/stat" 2>/dev/null) =~ ^[^Z]$ ]] && return 0
-  done
-  return 1
-}
-
 cleanup() {
-  local pids
   trap - EXIT
-  pids=$(our_pids)
-  if [[ -n $pids ]]; then
-    kill $pids 2>/dev/null
-    poll 10 eval '! alive $pids' || kill -KILL $pids 2>/dev/null
-    # Some start others as they go down.
-    pids=$(our_pids)
-    [[ -n $pids ]] && kill -KILL $pids 2>/dev/null
-  fi
+  end_tagged "HQ_ORCA_RUN=$work"
   if [[ -n ${HQ_ORCA_KEEP:-} ]]; then
     echo "logs kept in $work"
   else
@@ -165,7 +140,10 @@ hear_question() {
   expect 60 "^Вопрос №$1\\. .+ read only text\\.\$" "question $1"
   local text=${heard#"Вопрос №$1. "}
   text=${text%" read only text."}
-  poll 30 reported_text "$text" ||
+  # Question 1 is in the field before the window shows, so no insertion is
+  # reported for it: the field's name, which the program gives it from the
+  # same text, stands in.
+  { (($1 == 1)) && grep -aqF "name='Вопрос №1. $text' role='text'" "$log"; } || poll 30 reported_text "$text" ||
     fail "Orca read question $1 as «$text», not as the program's text of it"
   question[$1]=$text
   echo "   question $1: «$text»"

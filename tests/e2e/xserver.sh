@@ -1,5 +1,5 @@
-# Sourced by the end-to-end scripts: waiting on a condition, and a private X
-# server of their own.
+# Sourced by the end-to-end scripts: waiting on a condition, a private X
+# server of their own, and ending the processes they started.
 
 # poll SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds.
 poll() {
@@ -33,4 +33,37 @@ start_xvfb() {
     xvfb_pid=''
   done
   return 1
+}
+
+# tagged_pids TAG: the processes but this shell whose environment holds the
+# line TAG (NAME=VALUE). A script exports its tag, and every process it starts,
+# and every one those start in turn, carry it.
+tagged_pids() {
+  local env pid
+  for env in /proc/[0-9]*/environ; do
+    pid=${env#/proc/}
+    pid=${pid%/environ}
+    [[ $pid == "$$" || $pid == "$BASHPID" ]] && continue
+    { tr '\0' '\n' <"$env"; } 2>/dev/null | grep -qxF "$1" && echo "$pid"
+  done
+}
+alive() {
+  local pid
+  for pid; do
+    [[ $(cut -d ' ' -f 3 "/proc/$pid/stat" 2>/dev/null) =~ ^[^Z]$ ]] && return 0
+  done
+  return 1
+}
+
+# end_tagged TAG: ends the processes tagged TAG, killed outright after 10 s.
+end_tagged() {
+  local pids
+  pids=$(tagged_pids "$1")
+  [[ -n $pids ]] || return 0
+  kill $pids 2>/dev/null
+  poll 10 eval '! alive $pids' || kill -KILL $pids 2>/dev/null
+  # Some start others as they go down.
+  pids=$(tagged_pids "$1")
+  [[ -n $pids ]] && kill -KILL $pids 2>/dev/null
+  return 0
 }

@@ -2,7 +2,8 @@
 # Builds the Debian package with cpack and checks what a machine installing it
 # gets and what a distribution asks of it: lintian's verdict, the files, the
 # control fields, a Depends that brings every library the program loads (its
-# platform plugin and its font too) and no Qt library it does not, the
+# platform plugin and its font too) and no Qt library it does not, a
+# Recommends that brings the Wayland platform plugin, the
 # copyright file against LICENSE, the changelog, the manual pages as man
 # shows them, the desktop entry and the AppStream metainfo through their
 # validators and the catalog a software centre reads, every icon size against the scalable icon and the window icon,
@@ -200,6 +201,14 @@ for d in "${depends_names[@]}"; do
   for p in "${needed_pkgs[@]}" "$plugin_pkg"; do [[ $d == "$p" ]] && wanted=1; done
   ((wanted)) || fail "Depends names $d, a Qt package the program neither links nor loads its platform plugin from"
 done
+
+# A Wayland session without XWayland needs Qt's Wayland platform plugin, which
+# the package recommends rather than requires.
+wayland_plugin=$(dirname "$plugin")/libqwayland-generic.so
+wayland_pkg=$(owner "$wayland_plugin") || stop "no Debian package holds $wayland_plugin: run scripts/install-deps.sh"
+recommends=$(field Recommends)
+[[ ",${recommends// /}," == *",$wayland_pkg,"* ]] ||
+  fail "Recommends lacks $wayland_pkg, which holds the Wayland platform plugin; Recommends: ${recommends:-none}"
 
 match=$(fc-match -f '%{family}\n%{file}\n' "$font_family")
 [[ $(sed -n 1p <<<"$match") == "$font_family" ]] ||
@@ -424,6 +433,6 @@ if ((problems)); then
   echo "$problems problem(s) with $deb"
   exit 1
 fi
-echo "PASS: $(basename "$deb"); Depends: $depends"
+echo "PASS: $(basename "$deb"); Depends: $depends; Recommends: $recommends"
 echo "lintian: no error, no warning; informational tags: ${lintian_info:-none}"
 echo "appstreamcli validate: passed; its notes: ${appstream_info:-none}"
