@@ -50,23 +50,20 @@ export WINEDLLOVERRIDES='winemenubuilder.exe=d;mscoree=d;mshtml=d'
 unset WINEQT_QPA_PLATFORM
 mkdir -p "$HOME"
 
-xvfb_pid='' wm_pid='' quiz_pid='' display='' prefix_up=''
+xvfb_pid='' quiz_pid='' display='' prefix_up=''
+# Every process of the run, Wine's server and programs among them, carries
+# this in its environment; the clean-up ends exactly those.
+export HQ_WINE_RUN=$work
 
 cleanup() {
-  [[ -n $quiz_pid ]] && kill "$quiz_pid" 2>/dev/null
-  # Ends every Wine process of the private prefix, then its server.
+  trap - EXIT
+  disown -a # their ends are no news
+  # Wine's own way first: every process of the private prefix, then its server.
   if [[ -n $prefix_up ]]; then
     "$wineserver" -k 2>/dev/null
     timeout 30 "$wineserver" -w 2>/dev/null
   fi
-  [[ -n $quiz_pid ]] && wait "$quiz_pid" 2>/dev/null
-  local pid
-  for pid in "$wm_pid" "$xvfb_pid"; do
-    [[ -n $pid ]] && kill "$pid" 2>/dev/null
-  done
-  for pid in "$wm_pid" "$xvfb_pid"; do
-    [[ -n $pid ]] && wait "$pid" 2>/dev/null
-  done
+  end_tagged "HQ_WINE_RUN=$work"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -122,7 +119,6 @@ start_xvfb "$work/xvfb.log" || fail "could not start Xvfb on any display from :7
 step "Xvfb on $display"
 mkdir -p "$work/config"
 XDG_CONFIG_HOME=$work/config openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
 wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 poll 15 wm_up || fail "openbox did not come up: $(cat "$work/openbox.log")"
 step "openbox up"
