@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The Windows program as a school gets it, under Wine on a private X server
-# with a window manager, in a Wine prefix of its own: the installer run
+# The Windows program as a school gets it, under Wine on a private X server,
+# in a Wine prefix of its own: the installer run
 # silently, its files, Start-menu shortcut and entry in the installed
 # programs; the whole quiz by keys only; the silent uninstall, which must
 # leave nothing behind; and the portable copy started once from a "stick".
@@ -117,22 +117,20 @@ lnk_target() {
 
 start_xvfb "$work/xvfb.log" || fail "could not start Xvfb on any display from :71 to :199"
 step "Xvfb on $display"
-mkdir -p "$work/config"
-XDG_CONFIG_HOME=$work/config openbox >"$work/openbox.log" 2>&1 &
-wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-poll 15 wm_up || fail "openbox did not come up: $(cat "$work/openbox.log")"
-step "openbox up"
 
 prefix_up=1
 timeout 300 "$wine" wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot failed: $(tail -5 "$work/wineboot.log")"
-# Wine draws the Windows frame itself, as Windows would: the X window is then
-# the whole Windows window, its size the one the program sets. A caret that
-# does not blink (Windows' own setting) lets two shots of a window agree.
+# Wine places, activates and closes the windows itself, as Windows does, with
+# no window manager: a window manager's own choice of the window to focus
+# when one closes is not Windows'. Wine draws the Windows frame, so the X
+# window is the whole Windows window. A caret that does not blink (Windows'
+# own setting) lets two shots of a window agree.
 cat >"$work/settings.reg" <<'REG'
 REGEDIT4
 
 [HKEY_CURRENT_USER\Software\Wine\X11 Driver]
 "Decorated"="N"
+"Managed"="N"
 
 [HKEY_CURRENT_USER\Control Panel\Desktop]
 "CursorBlinkRate"="-1"
@@ -221,7 +219,19 @@ wait_window() {
   id=$(timeout "$1" xdotool search --sync --onlyvisible --name "$2" 2>/dev/null | head -n 1)
   [[ -n $id ]] && echo "$id"
 }
-is_active() { [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]]; }
+# is_active WID: Wine draws the active window's caption blue, the others'
+# grey; a point right of the title and left of the caption's buttons.
+is_active() {
+  local r g b
+  geometry "$1" || return 1
+  read -r r g b < <(import -window root -crop "1x1+$((x + w - 80))+$((y + 12))" +repage -depth 8 txt:- 2>/dev/null |
+    sed -n 's/.*srgb(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p')
+  ((${b:-0} > 150 && ${r:-255} < 120))
+}
+# keys_to WID: with no window manager, X sends the keys to the window that
+# has X's focus, which Wine does not move itself: the keys go to the window
+# Wine shows active, as Windows sends them there.
+keys_to() { xdotool windowfocus "$1"; }
 no_window() { [[ -z $(find_visible "$1") ]]; }
 results_absent() { no_window "^${results_title}\$"; }
 quiz_running() { [[ -e /proc/$quiz_pid && $(awk '{print $3}' "/proc/$quiz_pid/stat" 2>/dev/null) != Z ]]; }
@@ -256,10 +266,13 @@ copy_box() {
 
 # expect_quiz_active WHERE: the quiz's window must be the active one.
 expect_quiz_active() {
-  poll 10 is_active "$quiz" && return
+  if poll 10 is_active "$quiz"; then
+    keys_to "$quiz"
+    return
+  fi
   results_absent || fail "$1: the results window is already shown"
   no_window '^Warning$' || fail "$1: a \"Warning\" box is open: an answer was not accepted (a key lost?)"
-  fail "$1: the question window is not active (active: $(xdotool getactivewindow 2>/dev/null))"
+  fail "$1: the question window is not active"
 }
 
 # empty_accept WHERE [copy]: Enter with nothing ticked brings up the warning,
@@ -271,6 +284,7 @@ empty_accept() {
   local warn
   warn=$(wait_window 20 '^Warning$') || fail "$1: no \"Warning\" box after accepting an empty answer"
   poll 10 is_active "$warn" || fail "$1: the \"Warning\" box did not get the focus"
+  keys_to "$warn"
   [[ ${2:-} == copy ]] && copy_box 'Ответ не выбран' "$1" && font_mark "the «Ответ не выбран» box"
   xdotool key Return
   poll 20 no_window '^Warning$' || fail "$1: Return did not close the \"Warning\" box"
@@ -300,7 +314,6 @@ poll 20 has_designed_size "$quiz" ||
 at_designed_place() { geometry "$quiz" && ((x + resize_border == outer_x && y == outer_y)); }
 poll 10 at_designed_place || fail "the question window's visible frame is at $((x + resize_border)),$y, not $outer_x,$outer_y"
 step "question window «$quiz_title»: ${outer_w}x${outer_h} at $outer_x,$outer_y as Windows 10 shows it (${w}x${h} at $x,$y with the invisible borders)"
-poll 10 is_active "$quiz" || xdotool windowactivate --sync "$quiz"
 expect_quiz_active "start"
 poll 20 settled "$quiz" "$out/question-window.png" || fail "the question window keeps changing"
 font_mark "the question window"
@@ -355,6 +368,7 @@ answer 50
 results=$(wait_window 30 "^${results_title}\$") || fail "no results window within 30 s of the 50th answer"
 score=$(wait_window 20 '^Warning$') || fail "no score box over the results window"
 poll 10 is_active "$score" || fail "the score box did not get the focus"
+keys_to "$score"
 copy_box "$(printf 'Правильных ответов: %s\n%s%%' "$expected_got" "$expected_percent")" "the score box"
 font_mark "the results window and the score box"
 step "score box: Правильных ответов: $expected_got / $expected_percent% (of $expected_total right options), as the answers given make it"
@@ -363,6 +377,7 @@ import -window root "$out/results-with-score.png"
 xdotool key Return
 poll 20 no_window '^Warning$' || fail "Return did not close the score box"
 poll 10 is_active "$results" || fail "the results window is not active after the score box"
+keys_to "$results"
 # Centred on the screen, frame included, within a frame's width.
 geometry "$results"
 read -r sw sh < <(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9]*\)x\([0-9]*\) pixels.*/\1 \2/p')
@@ -431,7 +446,6 @@ step "starting the portable copy E:\\$portable_dir\\history-quiz.exe"
 quiz_pid=$!
 quiz=$(wait_window 120 "^${quiz_title}\$") || fail "the portable copy showed no window «$quiz_title» within 120 s"
 poll 20 has_designed_size "$quiz" || fail "the portable copy's question window is ${w}x${h}, not the installed one's"
-poll 10 is_active "$quiz" || xdotool windowactivate --sync "$quiz"
 expect_quiz_active "the portable copy"
 poll 20 settled "$quiz" "$out/portable-question-window.png" || fail "the portable copy's window keeps changing"
 xdotool key alt+F4
