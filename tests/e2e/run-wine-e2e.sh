@@ -113,7 +113,7 @@ lnk_target() {
   echo "$(cstr "$f" $((off + $(le "$f" $((off + 16)) 4))))$(cstr "$f" $((off + $(le "$f" $((off + 24)) 4))))"
 }
 
-# --- the X server, the window manager, the prefix ---------------------------
+# --- the X server and the prefix ---------------------------------------------
 
 start_xvfb "$work/xvfb.log" || fail "could not start Xvfb on any display from :71 to :199"
 step "Xvfb on $display"
