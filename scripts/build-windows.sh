@@ -20,15 +20,7 @@ packages=(
   nsis                                         # the installer
   wine64 fonts-wine                            # the tests; Wine's own fonts, Tahoma among them
 )
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "installing: ${missing[*]}"
-  apt-get update -q
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+scripts/install-deps.sh "${packages[@]}"
 
 step "2/4 Qt for Windows (built once, about an hour; then taken from the cache)"
 qt=$(scripts/build-qt-windows.sh)

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing the quiz needs, from Debian's
-# packages. Does nothing when everything is already there.
+# packages, or the packages named on the command line instead. Does nothing
+# when everything is already there.
 set -euo pipefail
 
-packages=(
+packages=("$@")
+((${#packages[@]})) || packages=(
   g++ cmake make
   qt6-base-dev libgl-dev fonts-liberation2 fonts-dejavu-core # the program
   xvfb openbox xdotool x11-utils imagemagick # the end-to-end test and screenshots
