@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Windows program as a school gets it, under Wine on a private X server,
-# in a Wine prefix of its own: the installer run
-# silently, its files, Start-menu shortcut and entry in the installed
-# programs; the whole quiz by keys only; the silent uninstall, which must
+# in a Wine prefix of its own: the installer run silently, then again over
+# a changed copy, which it upgrades in place; its files, Start-menu shortcut
+# and entry in the installed programs; the whole quiz by keys only; the silent uninstall, which must
 # leave nothing behind; and the portable copy started once from a "stick".
 #
 # usage: run-wine-e2e.sh history-quiz-1.0.0-setup.exe history-quiz-1.0.0-windows-x64.zip screenshot-dir
@@ -162,11 +162,20 @@ snapshot >"$work/before.txt"
 
 # --- the installer ------------------------------------------------------------
 
+install_silently() {
+  timeout 300 "$wine" "$setup" /S >"$work/setup.log" 2>&1
+  status=$?
+  ((status == 0)) || fail "the silent installer ended with status $status: $(tail -5 "$work/setup.log")"
+}
 step "installing: $(basename "$setup") /S"
-timeout 300 "$wine" "$setup" /S >"$work/setup.log" 2>&1
-status=$?
-((status == 0)) || fail "the silent installer ended with status $status: $(tail -5 "$work/setup.log")"
+install_silently
 prog_dir=$(unix_path "$install_dir")
+# Installed over an older copy, it upgrades that copy in place: the older
+# program, played here by a changed one, is replaced, and one copy stays.
+[[ -f $prog_dir/history-quiz.exe ]] || fail "no history-quiz.exe in $install_dir: $(ls "$prog_dir" 2>&1)"
+echo 'an older version' >"$prog_dir/history-quiz.exe"
+step "installing again over it: $(basename "$setup") /S"
+install_silently
 [[ -f $prog_dir/history-quiz.exe && -f $prog_dir/uninstall.exe ]] ||
   fail "no history-quiz.exe and uninstall.exe in $install_dir: $(ls "$prog_dir" 2>&1)"
 # The installed program is the portable copy's, file for file.
