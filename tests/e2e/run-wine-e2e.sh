@@ -300,6 +300,17 @@ empty_accept() {
   expect_quiz_active "$1, after the \"Warning\" box"
 }
 
+# end_by_alt_f4 WHAT: Alt+F4 on the active window must end the program, with
+# status 0.
+end_by_alt_f4() {
+  xdotool key alt+F4
+  poll 30 quiz_ended || fail "$1 did not end within 30 s of Alt+F4"
+  wait "$quiz_pid"
+  status=$?
+  quiz_pid=''
+  ((status == 0)) || fail "$1 ended with status $status after Alt+F4"
+}
+
 # --- the installed program: the whole quiz by keys -----------------------------
 
 # faces_in FROM TO: the faces of the font engines Qt logged in those lines of
@@ -404,12 +415,7 @@ listed=$(clipboard | sed -n 's/^№\([0-9]*\) .*/\1/p' | paste -sd ' ')
 [[ $listed == "${expected_missed[*]}" ]] || fail "the results list names questions $listed, not ${expected_missed[*]}"
 step "results list: ${#expected_missed[@]} lines, the missed right options of questions ${expected_missed[*]:0:5} ..."
 
-xdotool key alt+F4
-poll 30 quiz_ended || fail "the program did not end within 30 s of Alt+F4 on the results window"
-wait "$quiz_pid"
-status=$?
-quiz_pid=''
-((status == 0)) || fail "the program ended with status $status after Alt+F4 on the results window"
+end_by_alt_f4 "the program, on the results window,"
 step "Alt+F4 on the results window: the program ended with status 0"
 
 # Every face Qt made a font engine for: the text of any window or box is
@@ -457,12 +463,7 @@ quiz=$(wait_window 120 "^${quiz_title}\$") || fail "the portable copy showed no 
 poll 20 has_designed_size "$quiz" || fail "the portable copy's question window is ${w}x${h}, not the installed one's"
 expect_quiz_active "the portable copy"
 poll 20 settled "$quiz" "$out/portable-question-window.png" || fail "the portable copy's window keeps changing"
-xdotool key alt+F4
-poll 30 quiz_ended || fail "the portable copy did not end within 30 s of Alt+F4"
-wait "$quiz_pid"
-status=$?
-quiz_pid=''
-((status == 0)) || fail "the portable copy ended with status $status after Alt+F4"
+end_by_alt_f4 "the portable copy"
 (cd "$work/stick" && find . -print0 | sort -z | xargs -0 ls -ld --time-style=+%s) >"$work/stick-after.txt"
 diff "$work/stick-before.txt" "$work/stick-after.txt" >"$work/stick-diff.txt" ||
   fail "the portable copy wrote to its stick: $(head "$work/stick-diff.txt")"
