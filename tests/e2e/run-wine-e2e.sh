@@ -19,7 +19,7 @@ zip=$(realpath "$2")
 out=$3
 mkdir -p "$out"
 out=$(realpath "$out")
-bank=$(realpath "$here/../../src/bank.cpp")
+bank=$(realpath "$here/../../src/core/bank.cpp")
 [[ -f $setup ]] || { echo "FAIL: no installer $1"; exit 1; }
 [[ -f $zip ]] || { echo "FAIL: no portable copy $2"; exit 1; }
 

@@ -10,7 +10,7 @@
 # and the program from the package starting on an X server.
 #
 # usage: check-package.sh build-dir source-dir version app-id xcb-plugin
-#   source-dir  the project's sources (LICENSE, src/history-quiz.xpm)
+#   source-dir  the project's sources (LICENSE, src/desktop/history-quiz.xpm)
 #   version     the project's version, which the package must carry
 #   app-id      the desktop entry's and the metainfo's name
 #   xcb-plugin  the Qt platform plugin the program uses on an X desktop
@@ -25,7 +25,7 @@ source=$(realpath "$2")
 version=$3
 app_id=$4
 plugin=$5
-xpm=$source/src/history-quiz.xpm
+xpm=$source/src/desktop/history-quiz.xpm
 
 readonly name=history-quiz
 # The program puts this family in place of its designed "MS Sans Serif".
