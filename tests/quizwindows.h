@@ -63,6 +63,25 @@ struct QuizWindows {
     std::unique_ptr<QuizForms> forms;
 };
 
+// The fixture of the tests that take the running quiz: each case starts as a
+// student finds the program, question 1 drawn in the active question window,
+// and ends with both windows gone, whatever the case left open.
+class QuizWindowsTest : public QObject {
+    Q_OBJECT
+
+protected slots:
+    void init()
+    {
+        windows = std::make_unique<QuizWindows>();
+        QTRY_VERIFY(windows->started());
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+    }
+    void cleanup() { windows.reset(); }
+
+protected:
+    std::unique_ptr<QuizWindows> windows;
+};
+
 // Counts the events of one type that reach a widget while it lives.
 class EventCounter : public QObject {
 public:

@@ -69,18 +69,10 @@ void verifyCoversMarkAndCaption(const QCheckBox *box, const QRect &reported)
 enum class By { MouseClick, DigitKey, ToggleAction, PressAction, ClickAtReportedCentre };
 Q_DECLARE_METATYPE(By)
 
-class TstAccessibility : public QObject {
+class TstAccessibility : public QuizWindowsTest {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        windows = std::make_unique<QuizWindows>();
-        QTRY_VERIFY(windows->started());
-        QVERIFY(QTest::qWaitForWindowActive(Form1));
-    }
-    void cleanup() { windows.reset(); }
-
     void questionAndOptions_data();
     void questionAndOptions();
     void tick_data();
@@ -88,9 +80,6 @@ private slots:
     void controls_data();
     void controls();
     void resultsAfterWholeRun();
-
-private:
-    std::unique_ptr<QuizWindows> windows;
 };
 
 void TstAccessibility::questionAndOptions_data()

@@ -42,18 +42,10 @@ void verifyStillAtQuestion3WithTheTick()
 
 } // namespace
 
-class TstEvents : public QObject {
+class TstEvents : public QuizWindowsTest {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        windows = std::make_unique<QuizWindows>();
-        QTRY_VERIFY(windows->started());
-        QVERIFY(QTest::qWaitForWindowActive(Form1));
-    }
-    void cleanup() { windows.reset(); }
-
     void firstQuestionWithoutActivation();
     void refusedAnswer_data();
     void refusedAnswer();
@@ -67,9 +59,6 @@ private slots:
     void keyboard_data();
     void keyboard();
     void exitKeyEndsTheProgram();
-
-private:
-    std::unique_ptr<QuizWindows> windows;
 };
 
 // A compositor that never activates the window: question 1 is there all the

@@ -81,27 +81,16 @@ ScoreBox answerAll(CloseBy how)
 
 } // namespace
 
-class TstFullRun : public QObject {
+class TstFullRun : public QuizWindowsTest {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        windows = std::make_unique<QuizWindows>();
-        QTRY_VERIFY(windows->started());
-        QVERIFY(QTest::qWaitForWindowActive(Form1));
-    }
-    void cleanup() { windows.reset(); }
-
     void wholeRun_data();
     void wholeRun();
     void endsMidQuiz_data();
     void endsMidQuiz();
     void resultsWindow_data();
     void resultsWindow();
-
-private:
-    std::unique_ptr<QuizWindows> windows;
 };
 
 enum class End { CloseResults, CloseMainWindow };

@@ -78,27 +78,16 @@ QTestEventList keys(std::initializer_list<Qt::Key> list)
 
 } // namespace
 
-class TstKeyboard : public QObject {
+class TstKeyboard : public QuizWindowsTest {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        windows = std::make_unique<QuizWindows>();
-        QTRY_VERIFY(windows->started());
-        QVERIFY(QTest::qWaitForWindowActive(Form1));
-    }
-    void cleanup() { windows.reset(); }
-
     void keys_data();
     void keys();
     void keysAScreenReaderKeepsDoNothing();
     void keysOutsideTheOptionsDoNothing_data();
     void keysOutsideTheOptionsDoNothing();
     void returnWithinTheStepAside();
-
-private:
-    std::unique_ptr<QuizWindows> windows;
 };
 
 void TstKeyboard::keys_data()
