@@ -1,0 +1,127 @@
+// Opens the built page in Debian's own browsers, headless, and reads the quiz's
+// state off it by the element ids the page promises.
+import puppeteer from 'puppeteer-core';
+import { mkdtempSync, rmSync, existsSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { pathToFileURL, fileURLToPath } from 'node:url';
+
+export const repoRoot = resolve(fileURLToPath(new URL('../..', import.meta.url)));
+export const pagePath = resolve(process.env.HQ_WEB_PAGE || join(repoRoot, 'build-web/history-quiz.html'));
+export const pageUrl = pathToFileURL(pagePath).href;
+
+// Which browsers a test runs in: both unless HQ_BROWSERS names some.
+export const browsers = (process.env.HQ_BROWSERS || 'chromium,firefox').split(',').filter(Boolean);
+
+// A loaded 2-core machine answers slowly; nothing here waits on a fixed delay.
+const timeout = Number(process.env.HQ_WAIT_MS || 30000);
+
+export async function launch(name) {
+  if (!existsSync(pagePath)) throw new Error(`no page at ${pagePath}: build it with scripts/build-web.sh`);
+  const profile = mkdtempSync(join(tmpdir(), `hq-${name}-`));
+  let browser;
+  if (name === 'chromium') {
+    const args = [
+      `--user-data-dir=${profile}`,
+      '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
+      '--disable-features=Translate', '--hide-scrollbars=false', '--font-render-hinting=none',
+    ];
+    // Chromium's sandbox refuses to start as root.
+    if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+    browser = await puppeteer.launch({
+      executablePath: process.env.HQ_CHROMIUM || '/usr/bin/chromium',
+      headless: true, args, protocolTimeout: 4 * timeout, defaultViewport: null,
+    });
+  } else if (name === 'firefox') {
+    // Stock Firefox speaks WebDriver BiDi; Debian ships no geckodriver.
+    browser = await puppeteer.launch({
+      browser: 'firefox', protocol: 'webDriverBiDi',
+      executablePath: process.env.HQ_FIREFOX || '/usr/bin/firefox-esr',
+      headless: true, userDataDir: profile, protocolTimeout: 4 * timeout, defaultViewport: null,
+      extraPrefsFirefox: { 'browser.translations.enable': false, 'app.update.enabled': false },
+    });
+  } else throw new Error(`unknown browser ${name}`);
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    try { await close(); } finally { rmSync(profile, { recursive: true, force: true }); }
+  };
+  return browser;
+}
+
+export async function newPage(browser, { width = 501, height = 387, scale = 1 } = {}) {
+  const page = await browser.newPage();
+  page.setDefaultTimeout(timeout);
+  await page.setViewport({ width, height, deviceScaleFactor: scale });
+  return page;
+}
+
+export async function open(page) {
+  await page.goto(pageUrl, { waitUntil: 'load' });
+  await waitState(page, 'question');
+}
+
+export async function waitState(page, state) {
+  try {
+    await page.waitForFunction((s) => document.documentElement.dataset.hqState === s, { polling: 'raf' }, state);
+  } catch (e) {
+    const now = await page.evaluate(() => document.documentElement.dataset.hqState).catch(() => '?');
+    throw new Error(`page state stayed "${now}", waited for "${state}"`, { cause: e });
+  }
+}
+
+// All a student sees and what has the focus, in one round trip.
+export function snapshot(page) {
+  return page.evaluate(() => {
+    const $ = (id) => document.getElementById(id);
+    const options = [];
+    for (let k = 1; k <= 5; ++k) {
+      const label = $(`CheckBoxLabel${k}`);
+      options.push({ shown: !label.hidden && label.getClientRects().length > 0, text: label.innerText.trim(), checked: $(`CheckBox${k}`).checked });
+    }
+    const dlg = $('MessageDlg');
+    const form2 = $('Form2');
+    const form2Open = form2.open !== undefined ? form2.open : form2.getClientRects().length > 0;
+    return {
+      state: document.documentElement.dataset.hqState,
+      title: document.title,
+      memo: $('Memo1').value,
+      memoName: $('Memo1').getAttribute('aria-label'),
+      caption: $('GroupBox1Caption').textContent.trim(),
+      options,
+      focus: document.activeElement ? document.activeElement.id || document.activeElement.tagName : null,
+      box: dlg.open ? { title: $('MessageDlgTitle').innerText.trim(), text: $('MessageDlgText').innerText.trim(), modal: dlg.matches(':modal') } : null,
+      form2: form2Open ? {
+        caption: $('Form2Caption').innerText.trim(), list: $('Form2Memo1').value,
+        status: $('StatusBar1').innerText.trim(), closeName: $('Form2Close').getAttribute('aria-label') || $('Form2Close').innerText.trim(),
+      } : null,
+      pageInert: !!($('Memo1').closest('[inert]')),
+    };
+  });
+}
+
+// Where an element's centre is, in the page's coordinates, for the mouse.
+export async function centre(page, id) {
+  const el = await page.$(`#${id}`);
+  if (!el) throw new Error(`no #${id}`);
+  await el.scrollIntoView();
+  const box = await el.boundingBox();
+  if (!box) throw new Error(`#${id} has no box`);
+  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+}
+
+export async function click(page, id) {
+  const { x, y } = await centre(page, id);
+  await page.mouse.click(x, y);
+}
+
+// A question's options as the page should show them.
+export function expectedOptions(q, ticks = new Set()) {
+  return [1, 2, 3, 4, 5].map((k) => ({
+    shown: k <= q.count, text: k <= q.count ? q.options[k - 1] : null, checked: ticks.has(k),
+  }));
+}
+
+// Compares what matters of a snapshot's options to the model's (hidden ones' text aside).
+export function optionsView(snap) {
+  return snap.options.map((o) => ({ shown: o.shown, text: o.shown ? o.text : null, checked: o.checked }));
+}
