@@ -125,3 +125,32 @@ export function expectedOptions(q, ticks = new Set()) {
 export function optionsView(snap) {
   return snap.options.map((o) => ({ shown: o.shown, text: o.shown ? o.text : null, checked: o.checked }));
 }
+
+// Answers every question left by ticking option `k` with the keys (question 1
+// onwards), and waits for the score box.
+export async function finishQuiz(page, k = 1) {
+  for (;;) {
+    const n = await page.evaluate(() => document.getElementById('GroupBox1Caption').textContent.trim());
+    await page.keyboard.press(`Digit${k}`);
+    await page.keyboard.press('Enter');
+    if (n === 'Вопрос №50') break;
+    await page.waitForFunction((c) => document.getElementById('GroupBox1Caption').textContent.trim() !== c
+      || document.documentElement.dataset.hqState !== 'question', { polling: 'raf' }, n);
+  }
+  await waitState(page, 'score');
+}
+
+// Brings the page to one of its states from a fresh start.
+export async function reach(page, state) {
+  await open(page);
+  if (state === 'warning') {
+    await page.keyboard.press('Enter');
+    await waitState(page, 'warning');
+  } else if (state === 'score' || state === 'results') {
+    await finishQuiz(page);
+    if (state === 'results') {
+      await page.keyboard.press('Enter');
+      await waitState(page, 'results');
+    }
+  }
+}
