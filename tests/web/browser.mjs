@@ -41,6 +41,7 @@ export async function launch(name) {
       extraPrefsFirefox: { 'browser.translations.enable': false, 'app.update.enabled': false },
     });
   } else throw new Error(`unknown browser ${name}`);
+  browser.hqName = name;
   const close = browser.close.bind(browser);
   browser.close = async () => {
     try { await close(); } finally { rmSync(profile, { recursive: true, force: true }); }
@@ -152,5 +153,38 @@ export async function reach(page, state) {
       await page.keyboard.press('Enter');
       await waitState(page, 'results');
     }
+  }
+}
+
+// A key on the keypad with Num Lock on, as a student's keypad sends it:
+// puppeteer's own Numpad keys in Chromium are the Num Lock off ones (End,
+// Down...). WebDriver BiDi's keypad keys in Firefox give the digits.
+export async function pressKeypad(page, k) {
+  if (page.browser().hqName !== 'chromium') return page.keyboard.press(`Numpad${k}`);
+  const cdp = await page.createCDPSession();
+  try {
+    const key = { key: String(k), code: `Numpad${k}`, windowsVirtualKeyCode: 96 + k, location: 3 };
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', ...key, text: String(k) });
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
+  } finally {
+    await cdp.detach();
+  }
+}
+
+// Alt+В as a Russian keyboard sends it: the key «в» on the key D.
+export async function pressAltV(page) {
+  await page.keyboard.down('Alt');
+  try {
+    if (page.browser().hqName === 'chromium') {
+      const cdp = await page.createCDPSession();
+      const key = { key: 'в', code: 'KeyD', windowsVirtualKeyCode: 68, modifiers: 1 };
+      await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', ...key });
+      await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
+      await cdp.detach();
+    } else {
+      await page.keyboard.press('в');
+    }
+  } finally {
+    await page.keyboard.up('Alt');
   }
 }

@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { loadBank, QuizModel } from './bank.mjs';
-import { browsers, launch, newPage, open, snapshot, click, expectedOptions, optionsView } from './browser.mjs';
+import { browsers, launch, newPage, open, snapshot, click, expectedOptions, optionsView, pressKeypad, pressAltV } from './browser.mjs';
 
 const bank = loadBank();
 
@@ -40,7 +40,7 @@ const atQuestion = (n) => (s) => s.state === 'question' && s.caption === `Воп
 // alternates the main row and the keypad; by the mouse, the box and its label.
 const ways = {
   keys: {
-    async tick(page, k, i) { await page.keyboard.press(`${i % 2 ? 'Numpad' : 'Digit'}${k}`); },
+    async tick(page, k, i) { await (i % 2 ? pressKeypad(page, k) : page.keyboard.press(`Digit${k}`)); },
     async accept(page) { await page.keyboard.press('Enter'); },
     closeBox: [
       async (page) => page.keyboard.press('Enter'),
@@ -124,7 +124,8 @@ async function wholeQuiz(browserName, wayName, runs) {
 
     if (wayName === 'keys') {
       // Digits with no option shown do nothing; 0 and 9 are no option at all.
-      for (const key of ['Digit4', 'Digit5', 'Numpad5', 'Digit0', 'Digit9', 'Numpad0']) await page.keyboard.press(key);
+      for (const key of ['Digit4', 'Digit5', 'Digit0', 'Digit9']) await page.keyboard.press(key);
+      for (const k of [4, 5, 0, 9]) await pressKeypad(page, k);
       assertQuestion(await snapshot(page), model);
     }
     for (const close of way.closeBox) await refusedAnswer(page, model, way, close);
@@ -154,29 +155,12 @@ async function wholeQuiz(browserName, wayName, runs) {
     await way.accept(page);
     await way.tick(page, 1, 0);
     await until(page, (s) => s.caption === 'Вопрос №2' && s.options[0].checked, 'question 2 ticked');
-    if (wayName === 'keys') await altV(page, browserName);
+    if (wayName === 'keys') await pressAltV(page);
     else await click(page, 'N2');
     assertQuestion(await until(page, (s) => atQuestion(1)(s) && !s.options.some((o) => o.checked), '«Выход»: question 1 again'), model);
     assert.deepEqual(errors, []);
   } finally {
     await browser.close();
-  }
-}
-
-// Alt+В as a Russian keyboard sends it: the key «в» on the key D.
-async function altV(page, browserName) {
-  if (browserName === 'chromium') {
-    const cdp = await page.createCDPSession();
-    const key = { key: 'в', code: 'KeyD', windowsVirtualKeyCode: 68, nativeVirtualKeyCode: 68, modifiers: 1 };
-    await page.keyboard.down('Alt');
-    await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', ...key });
-    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
-    await page.keyboard.up('Alt');
-    await cdp.detach();
-  } else {
-    await page.keyboard.down('Alt');
-    await page.keyboard.press('в');
-    await page.keyboard.up('Alt');
   }
 }
 
