@@ -9,6 +9,27 @@ const crypto = require('crypto');
 const fs = require('fs');
 const zlib = require('zlib');
 
+// Debian's acorn (emscripten's own dependency), wherever this node is from.
+function loadAcorn() {
+  try {
+    return require('acorn');
+  } catch (e) {
+    return require('/usr/share/nodejs/acorn');
+  }
+}
+
+// Chromium 109 and Firefox ESR 115 both take ECMAScript 2022 and nothing
+// later: a script written in newer syntax fails the build here rather than a
+// student's browser.
+const ECMA_VERSION = 2022;
+function checkSyntax(name, text) {
+  try {
+    loadAcorn().parse(text, { ecmaVersion: ECMA_VERSION, sourceType: 'script' });
+  } catch (e) {
+    throw new Error(`${name}: not ECMAScript ${ECMA_VERSION}: ${e.message}`);
+  }
+}
+
 function parseArgs(argv) {
   const args = { styles: [], scripts: [] };
   let list = null;
@@ -56,7 +77,11 @@ function main() {
   const styleHashes = [];
   const styles = args.styles.map((f) => element('style', f, read(f), styleHashes));
   const scriptHashes = [];
-  const scripts = [args.core, ...args.scripts].map((f) => element('script', f, read(f), scriptHashes));
+  const scripts = [args.core, ...args.scripts].map((f) => {
+    const text = read(f);
+    checkSyntax(f, text);
+    return element('script', f, text, scriptHashes);
+  });
 
   const csp = [
     "default-src 'none'",

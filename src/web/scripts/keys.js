@@ -10,6 +10,15 @@ function isExitKey(e) {
   return e.altKey && !e.ctrlKey && !e.metaKey && (e.key === 'в' || e.key === 'В' || e.code === 'KeyD');
 }
 
+// A digit key of the main row, or of the keypad whatever the state of Num
+// Lock (without it the keypad's keys come as End, arrows, Page Down...).
+/** @param {KeyboardEvent} e @returns {number | null} */
+function digitOf(e) {
+  if (/^[0-9]$/.test(e.key)) return Number(e.key);
+  const keypad = /^Numpad([0-9])$/.exec(e.code);
+  return keypad && !e.shiftKey ? Number(keypad[1]) : null;
+}
+
 /** @param {KeyboardEvent} e */
 function onKeyDown(e) {
   if (isExitKey(e)) {
@@ -18,9 +27,10 @@ function onKeyDown(e) {
     return;
   }
   if (getState() !== 'question' || e.altKey || e.ctrlKey || e.metaKey) return;
-  if (/^[0-9]$/.test(e.key)) {
+  const digit = digitOf(e);
+  if (digit !== null) {
     e.preventDefault();
-    const k = Number(e.key);
+    const k = digit;
     if (k >= 1 && k <= 5 && !byId(`CheckBoxLabel${k}`).hidden) {
       const box = checkBox(k);
       box.checked = !box.checked;

@@ -29,9 +29,8 @@ function rowStep(groupHeight, count) {
   return ((div(groupHeight, d) % 256) + 256) % 256;
 }
 
-/** @param {HTMLElement} el @param {number} px */
+/** @param {HTMLElement} el @param {'width' | 'height' | 'minHeight'} prop @param {number} px */
 function setPx(el, prop, px) {
-  // @ts-ignore: prop is a CSS length property
   el.style[prop] = `${Math.max(0, px)}px`;
 }
 
