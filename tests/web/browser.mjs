@@ -71,9 +71,17 @@ export async function waitState(page, state) {
 }
 
 // All a student sees and what has the focus, in one round trip.
-export function snapshot(page) {
-  return page.evaluate(() => {
+// With `until`, waits first (up to `ms`, frame by frame) for the page's
+// state and, if given, the question's caption: some changes come a task later.
+export function snapshot(page, until = null, ms = 5000) {
+  return page.evaluate(async (until, ms) => {
     const $ = (id) => document.getElementById(id);
+    if (until) {
+      const end = performance.now() + ms;
+      const there = () => document.documentElement.dataset.hqState === until.state
+        && (!until.caption || $('GroupBox1Caption').textContent.trim() === until.caption);
+      while (!there() && performance.now() < end) await new Promise((r) => requestAnimationFrame(r));
+    }
     const options = [];
     for (let k = 1; k <= 5; ++k) {
       const label = $(`CheckBoxLabel${k}`);
@@ -97,17 +105,22 @@ export function snapshot(page) {
       } : null,
       pageInert: !!($('Memo1').closest('[inert]')),
     };
-  });
+  }, until, ms);
 }
 
-// Where an element's centre is, in the page's coordinates, for the mouse.
+// Where an element's centre is on screen, scrolled into view first, in one
+// round trip: each round trip counts on a loaded machine.
 export async function centre(page, id) {
-  const el = await page.$(`#${id}`);
-  if (!el) throw new Error(`no #${id}`);
-  await el.scrollIntoView();
-  const box = await el.boundingBox();
-  if (!box) throw new Error(`#${id} has no box`);
-  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  const at = await page.evaluate((id) => {
+    const el = document.getElementById(id);
+    if (!el) return `no #${id}`;
+    el.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+    const r = el.getBoundingClientRect();
+    if (!r.width || !r.height) return `#${id} has no box`;
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+  }, id);
+  if (typeof at === 'string') throw new Error(at);
+  return at;
 }
 
 export async function click(page, id) {
@@ -159,16 +172,18 @@ export async function reach(page, state) {
 // A key on the keypad with Num Lock on, as a student's keypad sends it:
 // puppeteer's own Numpad keys in Chromium are the Num Lock off ones (End,
 // Down...). WebDriver BiDi's keypad keys in Firefox give the digits.
+const sessions = new WeakMap();
+async function cdpOf(page) {
+  if (!sessions.has(page)) sessions.set(page, await page.createCDPSession());
+  return sessions.get(page);
+}
+
 export async function pressKeypad(page, k) {
   if (page.browser().hqName !== 'chromium') return page.keyboard.press(`Numpad${k}`);
-  const cdp = await page.createCDPSession();
-  try {
-    const key = { key: String(k), code: `Numpad${k}`, windowsVirtualKeyCode: 96 + k, location: 3 };
-    await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', ...key, text: String(k) });
-    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
-  } finally {
-    await cdp.detach();
-  }
+  const cdp = await cdpOf(page);
+  const key = { key: String(k), code: `Numpad${k}`, windowsVirtualKeyCode: 96 + k, location: 3 };
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', ...key, text: String(k) });
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
 }
 
 // Alt+В as a Russian keyboard sends it: the key «в» on the key D.
@@ -176,11 +191,10 @@ export async function pressAltV(page) {
   await page.keyboard.down('Alt');
   try {
     if (page.browser().hqName === 'chromium') {
-      const cdp = await page.createCDPSession();
+      const cdp = await cdpOf(page);
       const key = { key: 'в', code: 'KeyD', windowsVirtualKeyCode: 68, modifiers: 1 };
       await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', ...key });
       await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
-      await cdp.detach();
     } else {
       await page.keyboard.press('в');
     }

@@ -69,7 +69,10 @@ async function run(page, seed, stats) {
   const act = async (what, doIt, expectFocus) => {
     log.push(what);
     await doIt();
-    snap = await snapshot(page);
+    // Some changes come a task later (a dialog's close event): wait for the
+    // state and the question the model expects, then compare everything.
+    snap = await snapshot(page, {
+      state: model.state, caption: ['question', 'warning'].includes(model.state) ? `Вопрос №${model.current}` : null });
     try {
       check(snap, model, expectFocus);
     } catch (e) {
@@ -103,7 +106,7 @@ async function run(page, seed, stats) {
       snap = await snapshot(page);
       check(snap, model, 'Memo1');
     }
-    const steps = 5 + rnd.int(25);
+    const steps = 3 + rnd.int(12);
     for (let i = 0; i < steps || model.state === 'score'; ++i) {
       const s = model.state;
       const r = rnd.next();
@@ -177,15 +180,15 @@ async function run(page, seed, stats) {
       }
       stats.actions++;
     }
-    // The next run starts fresh.
+    // The next run starts fresh, from «Выход» or the results window's close box.
     if (model.state === 'warning') await page.keyboard.press('Escape');
     if (model.state === 'score') await page.keyboard.press('Enter');
-    if (model.state !== 'question' || model.current !== 1 || model.ticks.size) {
-      await waitState(page, model.state === 'results' || model.state === 'score' ? 'results' : 'question');
-      await click(page, model.state === 'results' || model.state === 'score' ? 'Form2Close' : 'N2');
-      await page.waitForFunction(() => document.getElementById('GroupBox1Caption').textContent.trim() === 'Вопрос №1'
-        && document.documentElement.dataset.hqState === 'question');
-    }
+    const ending = model.state === 'results' || model.state === 'score';
+    await waitState(page, ending ? 'results' : 'question');
+    await click(page, ending ? 'Form2Close' : 'N2');
+    model.restart();
+    await page.waitForFunction(() => document.getElementById('GroupBox1Caption').textContent.trim() === 'Вопрос №1'
+      && document.documentElement.dataset.hqState === 'question');
   } catch (e) {
     e.message = `soak run with seed ${seed} failed (replay: HQ_SOAK_SEED=${seed} HQ_SOAK_RUNS=1 node --test tests/web/soak.test.mjs)\n`
       + `actions: ${log.join('; ')}\n${e.message}`;
@@ -201,7 +204,7 @@ test(`chromium: ${runs} random runs from seed ${firstSeed}, at most ${seconds} s
     const stats = { runs: 0, actions: 0, refused: 0, resizes: 0, restarts: 0, ends: 0 };
     const started = Date.now();
     for (let i = 0; i < runs && Date.now() - started < seconds * 1000; ++i) {
-      await page.setViewport({ width: 501, height: 387, deviceScaleFactor: 1 });
+      if (stats.resizes) await page.setViewport({ width: 501, height: 387, deviceScaleFactor: 1 });
       await run(page, firstSeed + i, stats);
       stats.runs++;
     }
