@@ -56,6 +56,13 @@ export async function newPage(browser, { width = 501, height = 387, scale = 1 } 
   return page;
 }
 
+// A new viewport (and zoom): the page hears of it at its next frame, so wait
+// two frames before anything reads or clicks the layout.
+export async function resize(page, width, height, scale = 1) {
+  await page.setViewport({ width, height, deviceScaleFactor: scale });
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r()))));
+}
+
 export async function open(page) {
   await page.goto(pageUrl, { waitUntil: 'load' });
   await waitState(page, 'question');

@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { loadBank } from './bank.mjs';
-import { browsers, launch, newPage, open, waitState } from './browser.mjs';
+import { browsers, launch, newPage, open, resize as setSize, waitState } from './browser.mjs';
 
 const bank = loadBank();
 
@@ -116,7 +116,7 @@ const everywhere = new Set([1, bank.length, longest((q) => q.question.length),
 const tight = screens.filter((s) => s.width / s.zoom <= 320 || s.height / s.zoom <= 387);
 
 async function resize(page, s) {
-  await page.setViewport({ width: Math.round(s.width / s.zoom), height: Math.round(s.height / s.zoom), deviceScaleFactor: s.zoom });
+  await setSize(page, Math.round(s.width / s.zoom), Math.round(s.height / s.zoom), s.zoom);
   const ratio = await page.evaluate(() => devicePixelRatio);
   assert.equal(ratio, s.zoom, `the zoom in effect at ${s.name}`);
 }

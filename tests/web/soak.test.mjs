@@ -8,7 +8,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { loadBank, QuizModel } from './bank.mjs';
-import { launch, newPage, open, snapshot, click, pressKeypad, pressAltV, expectedOptions, optionsView, waitState } from './browser.mjs';
+import { launch, newPage, open, resize, snapshot, click, pressKeypad, pressAltV, expectedOptions, optionsView, waitState } from './browser.mjs';
 
 const bank = loadBank();
 const runs = Number(process.env.HQ_SOAK_RUNS || 300);
@@ -76,8 +76,7 @@ async function run(page, seed, stats) {
     try {
       check(snap, model, expectFocus);
     } catch (e) {
-      e.message = `after ${what}: ${e.message}`;
-      throw e;
+      throw new Error(`after ${what}: ${e.message}`, { cause: e });
     }
   };
   const accepted = (focus) => {
@@ -149,7 +148,7 @@ async function run(page, seed, stats) {
         } else if (r < 0.94) {
           const [w, h] = rnd.pick(viewports);
           const z = rnd.pick(zooms);
-          await act(`resize to ${w}×${h} at ${z * 100}%`, () => page.setViewport({ width: Math.round(w / z), height: Math.round(h / z), deviceScaleFactor: z }));
+          await act(`resize to ${w}×${h} at ${z * 100}%`, () => resize(page, Math.round(w / z), Math.round(h / z), z));
           stats.resizes++;
         } else if (r < 0.97) {
           model.restart();
@@ -190,9 +189,10 @@ async function run(page, seed, stats) {
     await page.waitForFunction(() => document.getElementById('GroupBox1Caption').textContent.trim() === 'Вопрос №1'
       && document.documentElement.dataset.hqState === 'question');
   } catch (e) {
-    e.message = `soak run with seed ${seed} failed (replay: HQ_SOAK_SEED=${seed} HQ_SOAK_RUNS=1 node --test tests/web/soak.test.mjs)\n`
+    const message = `soak run with seed ${seed} failed (replay: HQ_SOAK_SEED=${seed} HQ_SOAK_RUNS=1 node --test tests/web/soak.test.mjs)\n`
       + `actions: ${log.join('; ')}\n${e.message}`;
-    throw e;
+    console.error(message);
+    throw new Error(message, { cause: e });
   }
 }
 
@@ -204,7 +204,7 @@ test(`chromium: ${runs} random runs from seed ${firstSeed}, at most ${seconds} s
     const stats = { runs: 0, actions: 0, refused: 0, resizes: 0, restarts: 0, ends: 0 };
     const started = Date.now();
     for (let i = 0; i < runs && Date.now() - started < seconds * 1000; ++i) {
-      if (stats.resizes) await page.setViewport({ width: 501, height: 387, deviceScaleFactor: 1 });
+      if (stats.resizes) await resize(page, 501, 387, 1);
       await run(page, firstSeed + i, stats);
       stats.runs++;
     }

@@ -4,19 +4,19 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { loadBank, expectedResults } from './bank.mjs';
-import { browsers, launch, newPage, open, snapshot, click, finishQuiz, waitState } from './browser.mjs';
+import { browsers, launch, newPage, open, resize, snapshot, click, finishQuiz, waitState } from './browser.mjs';
 
 const bank = loadBank();
 
 // What happens to the page between ticking and accepting, one case each.
 const disturbances = {
   'a resize to a phone and back': async (page) => {
-    await page.setViewport({ width: 320, height: 568, deviceScaleFactor: 1 });
-    await page.setViewport({ width: 501, height: 387, deviceScaleFactor: 1 });
+    await resize(page, 320, 568);
+    await resize(page, 501, 387);
   },
-  'a resize to 4K': async (page) => page.setViewport({ width: 3840, height: 2160, deviceScaleFactor: 1 }),
+  'a resize to 4K': async (page) => resize(page, 3840, 2160),
   // The browser's zoom is a new device pixel ratio with the CSS viewport shrunk by it.
-  'a zoom to 200%': async (page) => page.setViewport({ width: 640, height: 512, deviceScaleFactor: 2 }),
+  'a zoom to 200%': async (page) => resize(page, 640, 512, 2),
   'another tab in front, then this one': async (page) => {
     const other = await page.browser().newPage();
     await other.bringToFront();
@@ -48,7 +48,7 @@ for (const browserName of browsers) {
         await page.waitForFunction((c) => document.getElementById('GroupBox1Caption').textContent.trim() === c,
           {}, `Вопрос №${i + 2}`);
       }
-      await page.setViewport({ width: 1280, height: 1024, deviceScaleFactor: 1 });
+      await resize(page, 1280, 1024);
       await finishQuiz(page, 1);
       while (answers.length < bank.length) answers.push(new Set([1]));
       const expected = expectedResults(bank, answers);
