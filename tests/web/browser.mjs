@@ -118,11 +118,21 @@ export function snapshot(page, until = null, ms = 5000) {
 // Where an element's centre is on screen, scrolled into view first, in one
 // round trip: each round trip counts on a loaded machine.
 export async function centre(page, id) {
-  const at = await page.evaluate((id) => {
+  const at = await page.evaluate(async (id) => {
     const el = document.getElementById(id);
     if (!el) return `no #${id}`;
-    el.scrollIntoView({ block: 'nearest', inline: 'nearest' });
-    const r = el.getBoundingClientRect();
+    // A smooth scroll still going (Space, or the page's own focus() on a box)
+    // can carry the element away again: scroll it in until it stands still
+    // inside the window for a frame.
+    let r;
+    for (let i = 0; i < 120; ++i) {
+      el.scrollIntoView({ block: 'nearest', inline: 'nearest', behavior: 'instant' });
+      r = el.getBoundingClientRect();
+      await new Promise((done) => requestAnimationFrame(() => done()));
+      const now = el.getBoundingClientRect();
+      const inside = now.top >= 0 && now.left >= 0 && now.bottom <= innerHeight + 1 && now.right <= innerWidth + 1;
+      if (now.left === r.left && now.top === r.top && inside) break;
+    }
     if (!r.width || !r.height) return `#${id} has no box`;
     return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
   }, id);
