@@ -38,7 +38,9 @@ async function waitNotQuestion(page, n) {
 }
 
 // What the page shows must be what the model holds.
-function check(snap, model, focus) {
+// outside: Tab has taken the focus out of the page to the browser's own
+// controls, which headless shows as the body; nothing else may.
+function check(snap, model, focus, outside = false) {
   assert.equal(snap.state, model.state, 'state');
   if (model.state === 'question' || model.state === 'warning') {
     const q = model.question;
@@ -57,7 +59,7 @@ function check(snap, model, focus) {
   }
   assert.equal(snap.pageInert, model.state === 'score' || model.state === 'results', 'the question page inert');
   if (focus) assert.equal(snap.focus, focus, 'focus');
-  assert.ok(!['BODY', 'HTML', null].includes(snap.focus), `focus lost to ${snap.focus}`);
+  if (!(outside && snap.focus === 'BODY')) assert.ok(!['BODY', 'HTML', null].includes(snap.focus), `focus lost to ${snap.focus}`);
 }
 
 // One run: returns the actions done; throws with them on a mismatch.
@@ -66,15 +68,18 @@ async function run(page, seed, stats) {
   const model = new QuizModel(bank);
   const log = [];
   let snap = await snapshot(page);
+  let outside = false;
   const act = async (what, doIt, expectFocus) => {
+    const tab = /Tab$/.test(what);
     log.push(what);
     await doIt();
     // Some changes come a task later (a dialog's close event): wait for the
     // state and the question the model expects, then compare everything.
     snap = await snapshot(page, {
       state: model.state, caption: ['question', 'warning'].includes(model.state) ? `Вопрос №${model.current}` : null });
+    outside = snap.focus === 'BODY' && (tab || outside);
     try {
-      check(snap, model, expectFocus);
+      check(snap, model, expectFocus, outside);
     } catch (e) {
       throw new Error(`after ${what}: ${e.message}`, { cause: e });
     }
