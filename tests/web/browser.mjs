@@ -13,7 +13,8 @@ export const pageUrl = pathToFileURL(pagePath).href;
 // Which browsers a test runs in: both unless HQ_BROWSERS names some.
 export const browsers = (process.env.HQ_BROWSERS || 'chromium,firefox').split(',').filter(Boolean);
 
-// A loaded 2-core machine answers slowly; nothing here waits on a fixed delay.
+// A loaded 2-core machine answers slowly (a first Firefox start there took over
+// 30 s); nothing here waits on a fixed delay.
 const timeout = Number(process.env.HQ_WAIT_MS || 30000);
 
 export async function launch(name) {
@@ -30,14 +31,14 @@ export async function launch(name) {
     if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
     browser = await puppeteer.launch({
       executablePath: process.env.HQ_CHROMIUM || '/usr/bin/chromium',
-      headless: true, args, protocolTimeout: 4 * timeout, defaultViewport: null,
+      headless: true, args, protocolTimeout: 4 * timeout, timeout: 4 * timeout, defaultViewport: null,
     });
   } else if (name === 'firefox') {
     // Stock Firefox speaks WebDriver BiDi; Debian ships no geckodriver.
     browser = await puppeteer.launch({
       browser: 'firefox', protocol: 'webDriverBiDi',
       executablePath: process.env.HQ_FIREFOX || '/usr/bin/firefox-esr',
-      headless: true, userDataDir: profile, protocolTimeout: 4 * timeout, defaultViewport: null,
+      headless: true, userDataDir: profile, protocolTimeout: 4 * timeout, timeout: 4 * timeout, defaultViewport: null,
       extraPrefsFirefox: { 'browser.translations.enable': false, 'app.update.enabled': false },
     });
   } else throw new Error(`unknown browser ${name}`);
