@@ -73,18 +73,21 @@ function probe() {
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2; };
 const ms = (x) => `${x.toFixed(1)} ms`;
 
+// One tab, loaded again each time: a new tab opened behind a closing one
+// sometimes got no frames at all.
 async function startUp(browser, url) {
   const times = [];
+  const page = await browser.newPage();
+  await page.bringToFront();
+  await page.setViewport({ width: 501, height: 387 });
+  await page.evaluateOnNewDocument(probe);
   for (let i = 0; i < loads; ++i) {
-    const page = await browser.newPage();
-    await page.bringToFront(); // a tab behind others gets no frames
-    await page.setViewport({ width: 501, height: 387 });
-    await page.evaluateOnNewDocument(probe);
+    await page.goto('about:blank');
     await page.goto(url, { waitUntil: 'load' });
     await page.waitForFunction(() => window.__hqMarks['Вопрос №1'], { polling: 50 });
     times.push(await page.evaluate(() => window.__hqMarks['Вопрос №1'].painted));
-    await page.close();
   }
+  await page.close();
   return times;
 }
 
