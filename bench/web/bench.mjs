@@ -1,0 +1,145 @@
+// Figures, not a test: the page in headless Chromium against a floor page
+// that shows the same texts and controls as static HTML with no script.
+//   start-up: from navigation to question 1 painted (median of the loads);
+//   accept: from the click on «Принять ответ» to the next question painted,
+//           median and worst over the 50 answers;
+//   the file's size, plain and gzipped.
+// "Painted" is the first point after the frame that shows the change: a
+// requestAnimationFrame callback sees the change in the DOM, and a task it
+// posts runs once that frame is drawn. The same probe, put in by the DevTools
+// protocol before any of the page's scripts, measures both pages.
+// Usage: node bench/web/bench.mjs [page.html]   (HQ_BENCH_LOADS, default 15)
+import { readFileSync, writeFileSync, mkdirSync } from 'node:fs';
+import { gzipSync } from 'node:zlib';
+import { dirname, join, resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { loadBank } from '../../tests/web/bank.mjs';
+import { launch, pagePath } from '../../tests/web/browser.mjs';
+
+const quizPath = resolve(process.argv[2] || pagePath);
+const loads = Number(process.env.HQ_BENCH_LOADS || 15);
+const bank = loadBank();
+
+// The floor: every question of the bank as static HTML, one shown at a time by
+// CSS; «Принять ответ» is a label that checks the next question's hidden radio,
+// so the browser alone redraws, with no script at all.
+function floorPage() {
+  const esc = (s) => s.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/"/g, '&quot;');
+  const radios = bank.map((q) => `<input type="radio" name="step" class="step" id="s${q.number}"${q.number === 1 ? ' checked' : ''}>`).join('');
+  const rules = bank.map((q) => `#s${q.number}:checked~#q${q.number}`).join(',');
+  const questions = bank.map((q) => `<div class="q" id="q${q.number}">
+<textarea class="memo" readonly aria-label="Вопрос №${q.number}. ${esc(q.question)}">${esc(q.question)}</textarea>
+<fieldset><legend class="caption">Вопрос №${q.number}</legend>
+${q.options.map((o, i) => `<label><input type="checkbox"> ${esc(o)}</label>`).join('\n')}
+</fieldset>
+<label class="button" for="s${q.number + 1}">Принять ответ</label></div>`).join('\n');
+  return `<!DOCTYPE html><html lang="ru"><head><meta charset="utf-8">
+<meta http-equiv="Content-Security-Policy" content="default-src 'none'; style-src 'unsafe-inline'">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<title>Тестирование по дисциплине "История" №1</title>
+<style>body{margin:0;font:13px sans-serif;background:#f0f0f0}.step,.q{display:none}${rules}{display:block}
+nav{height:22px}.memo{display:block;margin:0 2px;width:calc(100vw - 13px);height:calc(50vh - 30px);resize:none;font:inherit}
+fieldset{margin:10px 2px 0;width:calc(100vw - 13px);min-height:calc(50vh - 70px);box-sizing:border-box}
+fieldset label{display:block}.button{display:inline-block;margin:5px;padding:4px 8px;border:1px solid #888;background:#e1e1e1}</style>
+</head><body><nav><button type="button">Выход</button></nav>${radios}
+${questions}
+</body></html>`;
+}
+
+// Put in before anything of the page: records when question n is first painted.
+function probe() {
+  const marks = {};
+  Object.defineProperty(window, '__hqMarks', { value: marks });
+  let input = 0;
+  addEventListener('click', (e) => { input = e.timeStamp; }, true);
+  const shown = () => {
+    const live = document.documentElement.dataset.hqState === 'question';
+    const caption = document.getElementById('GroupBox1Caption');
+    if (caption) return live ? caption.textContent.trim() : null;
+    const q = [...document.querySelectorAll('.q')].find((e) => e.offsetParent !== null || e.getClientRects().length);
+    return q ? q.querySelector('.caption').textContent.trim() : null;
+  };
+  const frame = () => {
+    const now = shown();
+    if (now && !(now in marks)) {
+      const from = input;
+      setTimeout(() => { marks[now] = { painted: performance.now(), input: from }; }, 0);
+    }
+    requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+}
+
+const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2; };
+const ms = (x) => `${x.toFixed(1)} ms`;
+
+// One tab, loaded again each time: a new tab opened behind a closing one
+// sometimes got no frames at all.
+async function startUp(browser, url) {
+  const times = [];
+  const page = await browser.newPage();
+  await page.bringToFront();
+  await page.setViewport({ width: 501, height: 387 });
+  await page.evaluateOnNewDocument(probe);
+  for (let i = 0; i < loads; ++i) {
+    await page.goto('about:blank');
+    await page.goto(url, { waitUntil: 'load' });
+    await page.waitForFunction(() => window.__hqMarks['Вопрос №1'], { polling: 50 });
+    times.push(await page.evaluate(() => window.__hqMarks['Вопрос №1'].painted));
+  }
+  await page.close();
+  return times;
+}
+
+async function accepts(browser, url, tick) {
+  const page = await browser.newPage();
+  await page.bringToFront();
+  await page.setViewport({ width: 501, height: 387 });
+  await page.evaluateOnNewDocument(probe);
+  await page.goto(url, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.__hqMarks['Вопрос №1'], { polling: 50 });
+  const times = [];
+  for (let n = 1; n < bank.length; ++n) {
+    if (tick) await page.click('#CheckBox1');
+    const button = tick ? '#Button2' : `#q${n} .button`;
+    await page.click(button);
+    const next = `Вопрос №${n + 1}`;
+    await page.waitForFunction((c) => window.__hqMarks[c], { polling: 20 }, next);
+    const m = await page.evaluate((c) => window.__hqMarks[c], next);
+    times.push(m.painted - m.input);
+  }
+  await page.close();
+  return times;
+}
+
+const floorDir = join(dirname(quizPath), 'bench');
+mkdirSync(floorDir, { recursive: true });
+const floorPath = join(floorDir, 'floor.html');
+writeFileSync(floorPath, floorPage());
+
+const bytes = readFileSync(quizPath);
+const browser = await launch('chromium');
+try {
+  const quizUrl = pathToFileURL(quizPath).href;
+  const floorUrl = pathToFileURL(floorPath).href;
+  await startUp(browser, floorUrl); // warm the disk cache and the browser for both
+  await startUp(browser, quizUrl);
+  const startQuiz = await startUp(browser, quizUrl);
+  const startFloor = await startUp(browser, floorUrl);
+  const acceptQuiz = await accepts(browser, quizUrl, true);
+  const acceptFloor = await accepts(browser, floorUrl, false);
+  const version = await browser.version();
+  const rows = [
+    ['', 'quiz', 'floor', 'quiz / floor', 'goal'],
+    [`start-up to question 1 painted, median of ${loads}`, ms(median(startQuiz)), ms(median(startFloor)), (median(startQuiz) / median(startFloor)).toFixed(2), '≤ 1.10'],
+    ['accept to next question painted, median of 49', ms(median(acceptQuiz)), ms(median(acceptFloor)), (median(acceptQuiz) / median(acceptFloor)).toFixed(2), ''],
+    ['accept to next question painted, worst of 49', ms(Math.max(...acceptQuiz)), ms(Math.max(...acceptFloor)), '', '< 16 ms'],
+  ];
+  console.log(`${version}, headless, 501×387; ${quizPath}`);
+  const widths = rows[0].map((_, c) => Math.max(...rows.map((r) => r[c].length)));
+  for (const r of rows) console.log(r.map((cell, c) => (c ? cell.padStart(widths[c]) : cell.padEnd(widths[c]))).join('  '));
+  console.log(`file: ${bytes.length} bytes, gzip -9: ${gzipSync(bytes, { level: 9 }).length} bytes (goal: under 150 KB)`);
+  console.log(`floor page: ${floorPath}`);
+} finally {
+  await browser.close();
+}
