@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The Windows program as a school gets it, under Wine on a private X server,
-# in a Wine prefix of its own: the installer run silently, then again over
-# a changed copy, which it upgrades in place; its files, Start-menu shortcut
-# and entry in the installed programs; the whole quiz by keys only; the silent uninstall, which must
-# leave nothing behind; and the portable copy started once from a "stick".
+# in a Wine prefix of its own: the installer run silently over an older copy,
+# which it uninstalls first, then again over a changed copy, which it repairs
+# in place; its files, Start-menu shortcut and entry in the installed programs,
+# value by value; the whole quiz by keys only; the silent removal by the
+# command the entry names, which must leave nothing behind; and the portable
+# copy started once from a "stick", with Tahoma installed.
 #
 # usage: run-wine-e2e.sh history-quiz-1.0.0-setup.exe history-quiz-1.0.0-windows-x64.zip screenshot-dir
 set -uo pipefail
@@ -31,6 +33,7 @@ readonly program="$install_dir\\history-quiz.exe"
 readonly uninstaller="$install_dir\\uninstall.exe"
 readonly uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\history-quiz'
 readonly portable_dir=history-quiz-1.0.0-windows-x64
+readonly version=1.0.0
 readonly outer_w=501 outer_h=387 outer_x=260 outer_y=176
 # Qt takes Windows 10's invisible resize borders (left, right, bottom) off
 # the frame it places: Windows then shows the designed frame. Wine draws them,
@@ -162,20 +165,38 @@ snapshot >"$work/before.txt"
 
 # --- the installer ------------------------------------------------------------
 
+# install_silently SETUP
 install_silently() {
-  timeout 300 "$wine" "$setup" /S >"$work/setup.log" 2>&1
+  timeout 300 "$wine" "$1" /S >"$work/setup.log" 2>&1
   status=$?
-  ((status == 0)) || fail "the silent installer ended with status $status: $(tail -5 "$work/setup.log")"
+  ((status == 0)) || fail "the silent installer $(basename "$1") ended with status $status: $(tail -5 "$work/setup.log")"
 }
-step "installing: $(basename "$setup") /S"
-install_silently
 prog_dir=$(unix_path "$install_dir")
-# Installed over an older copy, it upgrades that copy in place: the older
-# program, played here by a changed one, is replaced, and one copy stays.
+
+# An older copy first, built here from the installer's own script with a file
+# more, which only that copy's uninstaller removes: the installer must run it
+# before installing over the copy, or the file stays. Packed fast: it is
+# thrown away.
+nsi=$(dirname "$setup")/installer.nsi
+older_setup=$work/history-quiz-older-setup.exe
+[[ -f $nsi ]] || fail "no $nsi beside the installer to build an older copy from"
+makensis -V1 -WX -INPUTCHARSET UTF8 '-X!pragma warning disable 8020' '-XSetCompressor /FINAL zlib' \
+  "-DHQ_OLDER_COPY=$older_setup" "$nsi" >"$work/makensis.log" 2>&1 ||
+  fail "cannot build an older copy from $nsi: $(tail -5 "$work/makensis.log")"
+step "installing an older copy, built from $(basename "$nsi") with retired.txt: $(basename "$older_setup") /S"
+install_silently "$older_setup"
+[[ -f $prog_dir/retired.txt && -f $prog_dir/uninstall.exe ]] ||
+  fail "the older copy put no retired.txt and uninstall.exe into $install_dir: $(ls "$prog_dir" 2>&1)"
+step "installing over it: $(basename "$setup") /S"
+install_silently "$setup"
+[[ ! -e $prog_dir/retired.txt ]] ||
+  fail "the older copy's retired.txt is still in $install_dir: its uninstaller did not run before the installer"
+# Installed over a changed copy of the same version, it repairs that copy in
+# place: the changed program is replaced, and one copy stays.
 [[ -f $prog_dir/history-quiz.exe ]] || fail "no history-quiz.exe in $install_dir: $(ls "$prog_dir" 2>&1)"
-echo 'an older version' >"$prog_dir/history-quiz.exe"
-step "installing again over it: $(basename "$setup") /S"
-install_silently
+echo 'a changed copy' >"$prog_dir/history-quiz.exe"
+step "installing again over a changed copy: $(basename "$setup") /S"
+install_silently "$setup"
 [[ -f $prog_dir/history-quiz.exe && -f $prog_dir/uninstall.exe ]] ||
   fail "no history-quiz.exe and uninstall.exe in $install_dir: $(ls "$prog_dir" 2>&1)"
 # The installed program is the portable copy's, file for file.
@@ -203,21 +224,40 @@ key_values() {
 }
 key=$(key_values) || fail "no uninstall key $uninstall_key"
 value() { sed -n "s/^\"$1\"=//p" <<<"$key"; }
-for v in DisplayName DisplayVersion Publisher DisplayIcon EstimatedSize UninstallString; do
-  [[ -n $(value "$v") ]] || fail "the uninstall key has no $v: $key"
+# A string as reg export writes it: quoted, its \ and " escaped.
+reg_string() {
+  local s=${1//\\/\\\\}
+  printf '"%s"' "${s//\"/\\\"}"
+}
+reg_dword() { printf 'dword:%08x' "$1"; }
+# Every value the entry carries, and no other; EstimatedSize is checked
+# against the installed folder below.
+declare -A entry=(
+  [DisplayName]=$(reg_string "$quiz_title")
+  [DisplayVersion]=$(reg_string "$version")
+  [Publisher]=$(reg_string history-quiz)
+  [DisplayIcon]=$(reg_string "\"$program\",0")
+  [InstallLocation]=$(reg_string "$install_dir")
+  [UninstallString]=$(reg_string "\"$uninstaller\"")
+  [QuietUninstallString]=$(reg_string "\"$uninstaller\" /S")
+  [VersionMajor]=$(reg_dword "${version%%.*}")
+  [VersionMinor]=$(reg_dword "$(cut -d. -f2 <<<"$version")")
+  [NoModify]=$(reg_dword 1)
+  [NoRepair]=$(reg_dword 1)
+  [EstimatedSize]=''
+)
+names=$(sed -n 's/^"\([^"]*\)"=.*/\1/p' <<<"$key" | sort | paste -sd ' ')
+expected_names=$(printf '%s\n' "${!entry[@]}" | sort | paste -sd ' ')
+[[ $names == "$expected_names" ]] || fail "the uninstall key holds the values «$names», not «$expected_names»"
+for v in "${!entry[@]}"; do
+  [[ -z ${entry[$v]} || $(value "$v") == "${entry[$v]}" ]] || fail "the uninstall key's $v is $(value "$v"), not ${entry[$v]}"
 done
-[[ $(value DisplayName) == "\"${quiz_title//\"/\\\"}\"" ]] || fail "DisplayName is $(value DisplayName), not the program's title"
-[[ $(value DisplayVersion) == '"1.0.0"' ]] || fail "DisplayVersion is $(value DisplayVersion), not \"1.0.0\""
-icon=$(value DisplayIcon)
-[[ $icon == *'Program Files\\history-quiz\\history-quiz.exe'* ]] || fail "DisplayIcon $icon is not the installed program"
 # EstimatedSize is in KiB: the installed folder's size, give or take a tenth.
 size_kib=$((16#$(value EstimatedSize | sed 's/^dword://') ))
 real_kib=$(du -sk --apparent-size "$prog_dir" | cut -f1)
 ((size_kib * 10 >= real_kib * 9 && size_kib * 10 <= real_kib * 11)) ||
   fail "EstimatedSize is $size_kib KiB, the installed folder $real_kib KiB"
-[[ $(value UninstallString) == *'uninstall.exe'* && $(value UninstallString) == *'Program Files\\history-quiz'* ]] ||
-  fail "UninstallString $(value UninstallString) is not the installed uninstaller"
-step "uninstall key: DisplayName $(value DisplayName), version $(value DisplayVersion), publisher $(value Publisher), $size_kib KiB (folder $real_kib KiB)"
+step "uninstall key: DisplayName $(value DisplayName), version $(value DisplayVersion), publisher $(value Publisher), $size_kib KiB (folder $real_kib KiB), quietly removed by $(value QuietUninstallString); the ${#entry[@]} values it must carry and no other"
 
 # --- helpers on windows ----------------------------------------------------
 
@@ -436,10 +476,18 @@ step "faces of the font engines Qt made for ${by_window%; }"
 
 # --- the silent uninstall -------------------------------------------------------
 
-step "uninstalling: uninstall.exe /S"
-timeout 300 "$wine" "$uninstaller" /S >"$work/uninstall.log" 2>&1
+# As an administrator's script removes it: the command the entry names for a
+# silent removal, run as Windows runs a command line, waited for.
+cat >"$work/remove.js" <<JS
+var shell = WScript.CreateObject("WScript.Shell");
+var command = shell.RegRead("${uninstall_key//\\/\\\\}\\\\QuietUninstallString");
+WScript.Echo(command);
+WScript.Quit(shell.Run(command, 0, true));
+JS
+step "uninstalling by the entry's QuietUninstallString, $(value QuietUninstallString)"
+timeout 300 "$wine" cscript //nologo "$(windows_path "$work/remove.js")" >"$work/uninstall.log" 2>&1
 status=$?
-((status == 0)) || fail "the silent uninstaller ended with status $status"
+((status == 0)) || fail "the silent removal by the entry's command ended with status $status: $(tail -5 "$work/uninstall.log")"
 # It goes on in a copy of itself in Temp; all Wine processes ending is its end.
 wait_gone 300 || fail "Wine's processes did not end within 300 s of the uninstaller"
 [[ ! -e $prog_dir ]] || fail "$install_dir is still there: $(find "$prog_dir" | head)"
@@ -456,17 +504,27 @@ step "uninstalled: no file, shortcut or registry entry left (drive C: as before 
 # --- the portable copy -----------------------------------------------------------
 
 (cd "$work/stick" && find . -print0 | sort -z | xargs -0 ls -ld --time-style=+%s) >"$work/stick-before.txt"
-step "starting the portable copy E:\\$portable_dir\\history-quiz.exe"
-"$wine" "E:\\$portable_dir\\history-quiz.exe" >"$work/quiz.stdout" 2>"$work/quiz.stderr" &
+# Windows has Tahoma, which stands in for «MS Sans Serif» before Liberation
+# Sans: with Wine's own Tahoma installed, the copy is drawn in a stand-in other
+# than the last (and Wine's «MS Shell Dlg» is Tahoma then too).
+cp /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf "$fonts/" || fail "no Wine's Tahoma (fonts-wine)"
+step "starting the portable copy E:\\$portable_dir\\history-quiz.exe, Tahoma installed"
+WINEQT_FORCE_STDERR_LOGGING=1 WINEQT_LOGGING_RULES='qt.qpa.fonts.debug=true' \
+  "$wine" "E:\\$portable_dir\\history-quiz.exe" >"$work/quiz.stdout" 2>"$work/quiz.stderr" &
 quiz_pid=$!
 quiz=$(wait_window 120 "^${quiz_title}\$") || fail "the portable copy showed no window «$quiz_title» within 120 s"
 poll 20 has_designed_size "$quiz" || fail "the portable copy's question window is ${w}x${h}, not the installed one's"
 expect_quiz_active "the portable copy"
 poll 20 settled "$quiz" "$out/portable-question-window.png" || fail "the portable copy's window keeps changing"
 end_by_alt_f4 "the portable copy"
+# The question window's face: the first stand-in there is, not the last.
+faces=$(faces_in 0 '$')
+grep -qx Tahoma <<<"$faces" || fail "with Tahoma installed Qt made no font engine for it, only: $(paste -sd ',' <<<"$faces")"
+others=$(grep -Eiv "$sans" <<<"$faces" | paste -sd ',')
+[[ -z $others ]] || fail "with Tahoma installed Qt drew with faces that are not the known sans ones: $others"
 (cd "$work/stick" && find . -print0 | sort -z | xargs -0 ls -ld --time-style=+%s) >"$work/stick-after.txt"
 diff "$work/stick-before.txt" "$work/stick-after.txt" >"$work/stick-diff.txt" ||
   fail "the portable copy wrote to its stick: $(head "$work/stick-diff.txt")"
-step "portable copy: question window ${w}x${h}, Alt+F4, status 0, nothing written to the stick"
+step "portable copy: question window ${w}x${h} in $(paste -sd ',' <<<"$faces" | sed 's/,/, /g'), Alt+F4, status 0, nothing written to the stick"
 
-echo "PASS: installed, shortcut and uninstall entry, 50 answers by keys, score and results list, exit status 0, sans faces, uninstalled without a trace, portable copy started ($((SECONDS - started)) s)"
+echo "PASS: installed over an older copy and over a changed one, shortcut and every value of the uninstall entry, 50 answers by keys, score and results list, exit status 0, sans faces, removed by the entry's silent command without a trace, portable copy started in Tahoma ($((SECONDS - started)) s)"
