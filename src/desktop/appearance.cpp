@@ -59,7 +59,7 @@ static void StandInForMissingSystemFaces()
 // The window's designed font is set as its first texts are made, and they
 // are measured at once: where its face is missing, the stand-ins there are
 // take its place as it is set, before any text is measured in it.
-class StandInForMissingWindowFace : public QObject {
+class MissingWindowFaceFilter : public QObject {
 public:
     using QObject::QObject;
 
@@ -81,7 +81,7 @@ protected:
 
 static void StandInForMissingWindowFace(QWidget *window)
 {
-    window->installEventFilter(new StandInForMissingWindowFace(window));
+    window->installEventFilter(new MissingWindowFaceFilter(window));
 }
 #else
 static QStringList WindowFontStandIns()
