@@ -46,6 +46,8 @@ fail() {
 }
 
 
+step() { printf -- '-- [%3ds] %s\n' $((SECONDS - started)) "$*"; }
+
 # A Windows path's place on the Linux side, and a Linux path's name in Windows.
 unix_path() { "$wine" winepath -u "$1" 2>/dev/null; }
 windows_path() { "$wine" winepath -w "$1" 2>/dev/null; }
@@ -71,6 +73,15 @@ lnk_target() {
   ((flags & 2)) || return 1                                # no LinkInfo
   ((($(le "$f" $((off + 8)) 4) & 1) == 1)) || return 1     # not on a local volume
   echo "$(cstr "$f" $((off + $(le "$f" $((off + 16)) 4))))$(cstr "$f" $((off + $(le "$f" $((off + 24)) 4))))"
+}
+
+# all_users_programs: the Windows path of the Start menu of all users, as
+# Windows names it.
+all_users_programs() {
+  cat >"$work/folders.js" <<'JS'
+WScript.Echo(WScript.CreateObject("WScript.Shell").SpecialFolders("AllUsersPrograms"));
+JS
+  "$wine" cscript //nologo "$(windows_path "$work/folders.js")" | tr -d '\r'
 }
 
 # --- the X server and the prefix ---------------------------------------------
