@@ -143,7 +143,7 @@ check_entry() {
     'InstallLocation	"C:\\Program Files\\history-quiz\\"'
     "InstallSource	\"${source//\\/\\\\}\\\\\""
     'Language	dword:00000419'
-    "ModifyPath	\"MsiExec.exe /I$guid\""
+    "ModifyPath	\"MsiExec.exe /X$guid\""
     'NoModify	dword:00000001'
     'NoRepair	dword:00000001'
     'Publisher	"history-quiz"'
@@ -186,8 +186,16 @@ msiexec_status() {
   timeout 300 "$wine" msiexec "$@" /l*v "$(windows_path "$work/msiexec.log")" >"$work/msiexec.out" 2>&1
   status=$?
 }
-# in_log TEXT: msiexec's last log holds the ASCII TEXT.
-in_log() { tr -d '\0\r' <"$work/msiexec.log" | grep -aqF "$1"; }
+# refused_by PROPERTY VALUE: msiexec's last log shows the launch conditions
+# stopping it, with PROPERTY set to VALUE (the reason), before any file was
+# installed. Wine's log holds no launch condition's message (Windows' does).
+refused_by() {
+  local log
+  log=$(tr -d '\0\r' <"$work/msiexec.log")
+  grep -aqF "Property(S): $1 = $2" <<<"$log" || { echo "no $1 = $2 in msiexec's log"; return 1; }
+  grep -aq 'Action start .*: LaunchConditions\.' <<<"$log" || { echo "no launch conditions in msiexec's log"; return 1; }
+  ! grep -aq 'Action start .*: InstallFiles\.' <<<"$log" || { echo "files installed all the same"; return 1; }
+}
 same_tree() { # same_tree DIR WHAT: the installed folder holds exactly DIR's files
   diff -r "$1" "$prog_dir" >"$work/diff.txt" || fail "the installed files differ from $2's: $(head -20 "$work/diff.txt")"
 }
@@ -254,10 +262,10 @@ step "upgraded in place: licenses/THIRD-PARTY.txt gone, NEWS.txt there, one entr
 step "the older package over it: msiexec /i $(basename "$msi") /qn"
 msiexec_status /i "$(windows_path "$msi")" /qn
 ((status == refused)) || fail "the older package ended with status $status, not $refused (1603, refused)"
-in_log 'A newer version of this program is already installed.' || fail "msiexec's log gives no reason for refusing"
+why=$(refused_by WIX_DOWNGRADE_DETECTED "$guid") || fail "the older package: $why"
 same_tree "$later" "version $later_version (after the older package)"
 check_entry "$later_version" "$later_msi"
-step "it refused with 1603, «A newer version ... is already installed» in the log; $later_version as it was"
+step "it refused with 1603 (WIX_DOWNGRADE_DETECTED, its launch condition); $later_version as it was"
 
 # --- the silent removal, by the command the entry names --------------------------------
 
@@ -280,13 +288,12 @@ status=$?
 ((status == 0)) || fail "the NSIS installer ended with status $status"
 msiexec_status /i "$(windows_path "$msi")" /qn
 ((status == refused)) || fail "the package over the NSIS copy ended with status $status, not $refused (1603, refused)"
-in_log 'This program is already installed by history-quiz-setup.exe: uninstall that copy first.' ||
-  fail "msiexec's log gives no reason for refusing"
+why=$(refused_by NSIS_COPY "\"$install_dir\\uninstall.exe\"") || fail "the package over the NSIS copy: $why"
 [[ -z $(entries | grep -vx 'history-quiz') ]] || fail "the package made an entry over the NSIS copy: $(entries)"
 diff -r -x uninstall.exe "$portable" "$prog_dir" >"$work/diff.txt" || fail "the NSIS copy changed: $(head "$work/diff.txt")"
 timeout 300 "$wine" "$install_dir\\uninstall.exe" /S >"$work/uninstall.log" 2>&1 || fail "the NSIS uninstaller failed"
 wait_gone 300 || fail "Wine's processes did not end within 300 s of the NSIS uninstaller"
 same_as_before "after the NSIS installer and its uninstaller"
-step "it refused with 1603, its reason in the log; the NSIS copy as it was, then removed by its own uninstaller"
+step "it refused with 1603 (NSIS_COPY, its launch condition); the NSIS copy as it was, then removed by its own uninstaller"
 
 echo "PASS: MSI package installed silently, files, all-users shortcut, entry, 50 answers by keys, NSIS refused, upgraded to $later_version in place, downgrade refused, removed without a trace, refused over the NSIS copy ($((SECONDS - started)) s)"
