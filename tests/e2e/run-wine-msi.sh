@@ -64,7 +64,7 @@ drive_c_files() {
 # in UTF-8 with Linux line ends.
 export_key() {
   rm -f "$work/export.reg"
-  "$wine" regedit /E "$(windows_path "$work/export.reg")" ${2:+"$2"} >/dev/null 2>&1
+  "$wine" regedit /E "$work_win\\export.reg" ${2:+"$2"} >/dev/null 2>&1
   [[ -s $work/export.reg ]] || return 1
   iconv -f UTF-16 -t UTF-8 "$work/export.reg" | tr -d '\r' >"$1"
 }
@@ -88,6 +88,7 @@ same_as_before() { # same_as_before WHEN
     fail "$1: the registry differs from before: $(head -30 "$work/left.txt")"
 }
 
+work_win=$(windows_path "$work")
 drive_c_files >"$work/files-before.txt"
 registry "$work/registry-before.txt" || fail "cannot export the registry"
 step "drive C: and the registry before: $(wc -l <"$work/files-before.txt") files and folders, $(grep -c '^\[' "$work/registry-before.txt") keys"
@@ -103,10 +104,14 @@ entries() {
 }
 # entry_values GUID: the entry's values, one NAME=VALUE a line, as regedit
 # writes them but with continued lines joined and REG_EXPAND_SZ (hex(2))
-# decoded.
+# decoded, from the last export of entries.
 entry_values() {
-  export_key "$work/entry.reg" "$uninstall_root\\$1" || return 1
-  awk '{ sub(/^ +/, "") } /\\$/ { sub(/\\$/, ""); line = line $0; next } { print line $0; line = "" }' "$work/entry.reg" |
+  key="[$uninstall_root\\$1]" awk '
+    { sub(/^ +/, "") }
+    /^\[/ { inside = ($0 == ENVIRON["key"]); next }
+    !inside { next }
+    /\\$/ { sub(/\\$/, ""); line = line $0; next }
+    { print line $0; line = "" }' "$work/uninstall.reg" |
     grep '^"' | while IFS= read -r line; do
       if [[ $line == *'=hex(2):'* ]]; then
         hex=${line#*=hex(2):}

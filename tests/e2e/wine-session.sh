@@ -184,7 +184,9 @@ same_pixels() { compare -metric AE "$1" "$2" null: 2>&1 | grep -qx '0'; }
 # settled WID FILE: two shots a moment apart agree, and FILE is the last.
 settled() { shoot "$1" "$work/a.png" && sleep 0.3 && shoot "$1" "$work/b.png" && same_pixels "$work/a.png" "$work/b.png" && cp "$work/b.png" "$2"; }
 
-clipboard() { xclip -o -selection clipboard 2>/dev/null | tr -d '\r'; }
+# xclip waits for as long as the owner of the clipboard takes to answer: under
+# load, Wine sometimes never does, and the next try gets it.
+clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null | tr -d '\r'; }
 # copy_box TEXT WHERE: Ctrl+C in a message box copies its title, text and
 # buttons (Qt does so on Windows, as Windows' own boxes do); waits for them.
 box_copied() { [[ $(clipboard) == "$1" ]]; }
