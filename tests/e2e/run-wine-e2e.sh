@@ -90,10 +90,7 @@ diff -r -x uninstall.exe "$portable" "$prog_dir" >"$work/diff.txt" ||
 step "installed $(find "$prog_dir" -type f | wc -l) files into $install_dir, the same as the portable copy's and uninstall.exe"
 
 # The Start menu of all users, where Windows keeps it, and the shortcut there.
-cat >"$work/folders.js" <<'JS'
-WScript.Echo(WScript.CreateObject("WScript.Shell").SpecialFolders("AllUsersPrograms"));
-JS
-programs_win=$("$wine" cscript //nologo "$(windows_path "$work/folders.js")" | tr -d '\r')
+programs_win=$(all_users_programs)
 [[ -n $programs_win ]] || fail "Windows names no Start-menu folder for all users"
 programs=$(unix_path "$programs_win")
 lnk=$programs/$shortcut_name

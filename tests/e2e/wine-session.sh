@@ -46,6 +46,8 @@ fail() {
 }
 
 
+step() { printf -- '-- [%3ds] %s\n' $((SECONDS - started)) "$*"; }
+
 # A Windows path's place on the Linux side, and a Linux path's name in Windows.
 unix_path() { "$wine" winepath -u "$1" 2>/dev/null; }
 windows_path() { "$wine" winepath -w "$1" 2>/dev/null; }
@@ -71,6 +73,15 @@ lnk_target() {
   ((flags & 2)) || return 1                                # no LinkInfo
   ((($(le "$f" $((off + 8)) 4) & 1) == 1)) || return 1     # not on a local volume
   echo "$(cstr "$f" $((off + $(le "$f" $((off + 16)) 4))))$(cstr "$f" $((off + $(le "$f" $((off + 24)) 4))))"
+}
+
+# all_users_programs: the Windows path of the Start menu of all users, as
+# Windows names it.
+all_users_programs() {
+  cat >"$work/folders.js" <<'JS'
+WScript.Echo(WScript.CreateObject("WScript.Shell").SpecialFolders("AllUsersPrograms"));
+JS
+  "$wine" cscript //nologo "$(windows_path "$work/folders.js")" | tr -d '\r'
 }
 
 # --- the X server and the prefix ---------------------------------------------
@@ -173,7 +184,9 @@ same_pixels() { compare -metric AE "$1" "$2" null: 2>&1 | grep -qx '0'; }
 # settled WID FILE: two shots a moment apart agree, and FILE is the last.
 settled() { shoot "$1" "$work/a.png" && sleep 0.3 && shoot "$1" "$work/b.png" && same_pixels "$work/a.png" "$work/b.png" && cp "$work/b.png" "$2"; }
 
-clipboard() { xclip -o -selection clipboard 2>/dev/null | tr -d '\r'; }
+# xclip waits for as long as the owner of the clipboard takes to answer: under
+# load, Wine sometimes never does, and the next try gets it.
+clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null | tr -d '\r'; }
 # copy_box TEXT WHERE: Ctrl+C in a message box copies its title, text and
 # buttons (Qt does so on Windows, as Windows' own boxes do); waits for them.
 box_copied() { [[ $(clipboard) == "$1" ]]; }

@@ -13,6 +13,11 @@ set -uo pipefail
 msi=$1 stage=$2 ico=$3 version=$4
 [[ -f $msi ]] || { echo "FAIL: no package $msi"; exit 1; }
 [[ -d $stage && -f $ico ]] || { echo "FAIL: no install tree $stage or icon $ico"; exit 1; }
+msi=$(realpath "$msi") stage=$(realpath "$stage") ico=$(realpath "$ico")
+# msiinfo export writes a table's binary columns into files where it runs.
+scratch=$(mktemp -d /tmp/check-tables.XXXXXX)
+trap 'rm -rf "$scratch"' EXIT
+cd "$scratch" || exit 1
 
 readonly title='Тестирование по дисциплине "История" №1'
 readonly shortcut_name='Тестирование по дисциплине «История» №1'
@@ -144,10 +149,9 @@ msi_files() {
 }
 tree_files() { (cd "$stage" && find . -type f -printf '%P %s\n' | sort); }
 same_files() {
-  diff <(tree_files) <(msi_files) >/tmp/check-tables.$$ && rm -f /tmp/check-tables.$$ && return
+  diff <(tree_files) <(msi_files) >"$scratch/files.diff" && return
   echo "    install tree (<) and File table (>) differ:"
-  head -n 20 /tmp/check-tables.$$ | sed 's/^/    /'
-  rm -f /tmp/check-tables.$$
+  head -n 20 "$scratch/files.diff" | sed 's/^/    /'
   return 1
 }
 check "File: the install tree's $(tree_files | wc -l) files, each in its folder with its size" same_files
