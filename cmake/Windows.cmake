@@ -3,7 +3,8 @@
 #   Qt's DLLs beside it in the build (bin/), so that it and the tests run there;
 #   the install tree: the program, Qt's DLLs and plugins, the licences;
 #   history-quiz-<version>-windows-x64.zip, that tree in a folder of that name;
-#   history-quiz-<version>-setup.exe, an NSIS installer of the same tree.
+#   history-quiz-<version>-setup.exe, an NSIS installer of the same tree;
+#   history-quiz-<version>-x64.msi, an MSI package of it, for Group Policy.
 include(ExternalProject)
 enable_language(RC)
 
@@ -14,6 +15,11 @@ set(HQ_PUBLISHER history-quiz)
 set(HQ_PORTABLE_NAME history-quiz-${PROJECT_VERSION}-windows-x64)
 set(HQ_SETUP ${CMAKE_BINARY_DIR}/history-quiz-${PROJECT_VERSION}-setup.exe)
 set(HQ_ZIP ${CMAKE_BINARY_DIR}/${HQ_PORTABLE_NAME}.zip)
+set(HQ_MSI ${CMAKE_BINARY_DIR}/history-quiz-${PROJECT_VERSION}-x64.msi)
+# The MSI package's UpgradeCode, the same in every version for good: by it a
+# later package finds and replaces an earlier one, and the NSIS installer an
+# installed package.
+set(HQ_MSI_UPGRADE_CODE F3EA5672-1A49-41E8-A478-337E64439D76)
 
 set_target_properties(history-quiz PROPERTIES WIN32_EXECUTABLE ON) # no console window
 
@@ -133,15 +139,46 @@ add_custom_command(OUTPUT ${HQ_ZIP}
   DEPENDS ${stage_stamp}
   COMMENT "Portable copy ${HQ_PORTABLE_NAME}.zip")
 
+# The one list of the tree's files, for both installers.
+set(file_lists ${stage_root}/install-files.nsh ${stage_root}/uninstall-files.nsh
+               ${stage_root}/files.wxi ${stage_root}/components.wxi)
+add_custom_command(OUTPUT ${file_lists}
+  COMMAND ${CMAKE_COMMAND} -DSTAGE=${stage} -DOUT_DIR=${stage_root} -DUPGRADE_CODE=${HQ_MSI_UPGRADE_CODE}
+          -DPROGRAM=$<TARGET_FILE_NAME:history-quiz> -P ${PROJECT_SOURCE_DIR}/cmake/InstallFileLists.cmake
+  DEPENDS ${stage_stamp} ${PROJECT_SOURCE_DIR}/cmake/InstallFileLists.cmake
+  COMMENT "The installers' list of files")
+
 find_program(HQ_MAKENSIS makensis REQUIRED)
 string(REPLACE "\"" "$\\\"" HQ_TITLE_NSIS "${HQ_TITLE}")
 set(nsi ${CMAKE_BINARY_DIR}/installer.nsi)
-set(file_lists ${stage_root}/install-files.nsh ${stage_root}/uninstall-files.nsh)
 configure_file(${PROJECT_SOURCE_DIR}/data/windows/installer.nsi.in ${nsi} @ONLY)
 add_custom_command(OUTPUT ${HQ_SETUP}
-  COMMAND ${CMAKE_COMMAND} -DSTAGE=${stage} -DOUT_DIR=${stage_root} -P ${PROJECT_SOURCE_DIR}/cmake/NsisFileLists.cmake
   COMMAND ${HQ_MAKENSIS} -V2 -WX -INPUTCHARSET UTF8 ${nsi}
-  DEPENDS ${stage_stamp} ${nsi} ${HQ_ICO} ${PROJECT_SOURCE_DIR}/cmake/NsisFileLists.cmake
+  DEPENDS ${file_lists} ${nsi} ${HQ_ICO}
   COMMENT "Installer history-quiz-${PROJECT_VERSION}-setup.exe")
 
-add_custom_target(windows-packages ALL DEPENDS ${HQ_ZIP} ${HQ_SETUP})
+# The MSI package, by msitools; what it is built from is written down for
+# cmake/WindowsMsi.cmake, which the Wine test runs again for another version.
+find_program(HQ_WIXL wixl REQUIRED)
+find_program(HQ_MSIBUILD msibuild REQUIRED)
+set(HQ_MSI_SETTINGS ${CMAKE_BINARY_DIR}/msi-settings.cmake)
+set(msi_wxs ${PROJECT_SOURCE_DIR}/data/windows/history-quiz.wxs)
+file(CONFIGURE OUTPUT ${HQ_MSI_SETTINGS} @ONLY CONTENT [==[
+# Written by cmake/Windows.cmake: what cmake/WindowsMsi.cmake builds the MSI package from.
+set(WIXL [=[@HQ_WIXL@]=])
+set(MSIBUILD [=[@HQ_MSIBUILD@]=])
+set(WXS [=[@msi_wxs@]=])
+set(ICON [=[@HQ_ICO@]=])
+set(UPGRADE_CODE @HQ_MSI_UPGRADE_CODE@)
+set(VERSION @PROJECT_VERSION@)
+set(TITLE [=[@HQ_TITLE@]=])
+set(SHORTCUT_NAME [=[@HQ_SHORTCUT_NAME@]=])
+set(PUBLISHER [=[@HQ_PUBLISHER@]=])
+]==])
+add_custom_command(OUTPUT ${HQ_MSI}
+  COMMAND ${CMAKE_COMMAND} -DSETTINGS=${HQ_MSI_SETTINGS} -DSTAGE=${stage} -DLISTS=${stage_root} -DOUT=${HQ_MSI}
+          -P ${PROJECT_SOURCE_DIR}/cmake/WindowsMsi.cmake
+  DEPENDS ${file_lists} ${HQ_MSI_SETTINGS} ${msi_wxs} ${HQ_ICO} ${PROJECT_SOURCE_DIR}/cmake/WindowsMsi.cmake
+  COMMENT "MSI package history-quiz-${PROJECT_VERSION}-x64.msi")
+
+add_custom_target(windows-packages ALL DEPENDS ${HQ_ZIP} ${HQ_SETUP} ${HQ_MSI})

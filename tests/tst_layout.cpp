@@ -2,6 +2,8 @@
 // drawn into it.
 #include "quizwindows.h"
 
+#include <QFontDatabase>
+
 using namespace quiztest;
 
 class TstLayout : public QObject {
@@ -24,6 +26,7 @@ private slots:
     void everyTextReadsInFull();
     void everyTextInASansFace_data();
     void everyTextInASansFace();
+    void everyStandInASansFace();
 
 private:
     std::unique_ptr<QuizWindows> windows;
@@ -207,6 +210,27 @@ void TstLayout::everyTextInASansFace()
     if (windowFont)
         QVERIFY2(family == "MS Sans Serif" || QFont::substitutes("MS Sans Serif").contains(family, Qt::CaseInsensitive),
                  qPrintable(got));
+}
+
+// Every face that stands in for "MS Sans Serif", not only the one this system
+// resolves: a serif one past the first would be drawn wherever the faces
+// before it are missing. Where a stand-in is installed, Qt takes it as it is.
+void TstLayout::everyStandInASansFace()
+{
+    const QStringList standIns = QFont::substitutes("MS Sans Serif");
+    QVERIFY(!standIns.isEmpty());
+    const QStringList installed = QFontDatabase::families();
+    int resolved = 0;
+    for (const QString &face : standIns) {
+        QVERIFY2(sansFaces.contains(face, Qt::CaseInsensitive),
+                 qPrintable(face + " is no sans face: " + standIns.join(", ")));
+        if (!installed.contains(face, Qt::CaseInsensitive))
+            continue;
+        const QString got = QFontInfo(QFont(face, 8)).family();
+        QVERIFY2(got.compare(face, Qt::CaseInsensitive) == 0, qPrintable(got + " for " + face));
+        ++resolved;
+    }
+    QVERIFY2(resolved > 0, qPrintable("none of " + standIns.join(", ") + " is installed"));
 }
 
 QTEST_MAIN(TstLayout)

@@ -18,7 +18,7 @@ TForm1 *Form1 = nullptr;
 TForm1::TForm1(QWidget *parent)
     : QMainWindow(parent)
 {
-    UseWindowFont();
+    UseWindowFont(this);
     setupUi(this);
     setWindowIcon(QuizIcon());
     boxes_ = {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5};

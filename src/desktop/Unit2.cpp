@@ -15,7 +15,7 @@ TForm2::TForm2(QWidget *parent)
     : QMainWindow(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                               | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
-    UseWindowFont();
+    UseWindowFont(this);
     setupUi(this);
     setFixedSize(403, 257);
     // A label rather than a status message: menus clear status messages.

@@ -10,7 +10,8 @@ QIcon QuizIcon();
 
 // Where the windows' "MS Sans Serif" is missing, a sans-serif of the same
 // narrow build stands in, so that the designed captions fit their controls.
-void UseWindowFont();
+// Called by each window before its controls are built.
+void UseWindowFont(QWidget *window);
 
 // How much larger than designed, at 96 dots per inch, the screen draws text in
 // the widget's own pixels: 1 where Qt scales whole windows for a dense screen,
