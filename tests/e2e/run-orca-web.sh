@@ -1,0 +1,259 @@
+#!/usr/bin/env bash
+# A blind student takes the whole quiz of the web page with the real Orca in
+# Firefox ESR: its own X server, window manager, session bus, speech-dispatcher
+# with espeak-ng and Orca with default preferences in a temporary home, the
+# page opened from disk in a fresh profile, keys only, through xdotool. What
+# Orca says is read from its debug log, each step waits for the speech it
+# expects, and every text is held against the native quiz core's.
+#
+# usage: run-orca-web.sh path/to/history-quiz.html
+#   HQ_ORCA_KEEP=1 keeps the logs (Orca's among them) in the temporary folder.
+set -uo pipefail
+here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
+source "$here/xserver.sh"
+export LC_ALL=C.UTF-8
+
+(($# == 1)) || {
+  echo "usage: $0 path/to/history-quiz.html" >&2
+  exit 2
+}
+page=$(realpath "$1")
+[[ -f $page ]] || {
+  echo "no page at $1" >&2
+  exit 2
+}
+core=$here/../../src/core
+
+readonly quiz_title='Тестирование по дисциплине "История" №1'
+readonly results_title='Список неправильно отвеченных вопросов'
+
+work=$(mktemp -d /tmp/hq-orca-web.XXXXXX)
+log=$work/orca.log
+display=''
+# Every process this test starts, and every one those start in turn (the
+# accessibility bus, speech-dispatcher's modules, Firefox's content
+# processes), carries this in its environment; the clean-up ends exactly those.
+export HQ_ORCA_WEB_RUN=$work
+
+cleanup() {
+  trap - EXIT
+  end_tagged "HQ_ORCA_WEB_RUN=$work"
+  if [[ -n ${HQ_ORCA_KEEP:-} ]]; then
+    echo "logs kept in $work"
+  else
+    rm -rf "$work"
+  fi
+}
+trap cleanup EXIT
+trap 'fail "interrupted"' INT TERM HUP
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- what Orca said ---"
+  orca_utterances "$log" 0 | tail -n 40
+  [[ -n $display ]] && import -display "$display" -window root "$work/screen.png" 2>/dev/null &&
+    echo "(the screen at that moment: $work/screen.png, kept with HQ_ORCA_KEEP=1)"
+  exit 1
+}
+
+step() { echo "-- $*"; }
+
+# said HOW TEXT: true once Orca has said, after line $from, an utterance that
+# is TEXT (HOW = is), begins with it (starts) or holds it (has), or matches the
+# ERE TEXT as a whole (matches); sets $heard to it and moves $from past it.
+from=0 heard=''
+said() {
+  local hit
+  hit=$(orca_utterances "$log" "$from" | HOW=$1 TEXT=$2 awk -F '\t' '
+    function hit(s, t) {
+      if (ENVIRON["HOW"] == "is") return s == t
+      if (ENVIRON["HOW"] == "starts") return index(s, t) == 1
+      if (ENVIRON["HOW"] == "has") return index(s, t) > 0
+      return s ~ t
+    }
+    hit($2, ENVIRON["TEXT"]) { print; exit }')
+  [[ -n $hit ]] || return 1
+  from=${hit%%$'\t'*}
+  heard=${hit#*$'\t'}
+}
+# expect SECONDS HOW TEXT WHAT
+expect() { poll "$1" said "$2" "$3" || fail "Orca did not say $4 within $1 s (expected $2 «$3»)"; }
+mark() { from=$(wc -l <"$log"); }
+key() { xdotool key --clearmodifiers "$@"; }
+
+# --- what the page must show: the native core's texts --------------------------
+
+# Each question k gets option tick[k] ticked, which Tab reaches from the
+# question field in tick[k] steps; the score for that is the core's.
+g++ -std=c++20 -O1 -I"$core" "$here/quiz-texts.cpp" "$core/quiz.cpp" "$core/bank.cpp" -o "$work/quiz-texts" ||
+  fail "could not build the core's texts"
+declare -A question count option tick
+while IFS=$'\t' read -r n c q rest; do
+  [[ $n == score ]] && continue
+  question[$n]=$q count[$n]=$c
+  IFS=$'\t' read -r -a opts <<<"$rest"
+  for k in $(seq 1 "$c"); do option[$n,$k]=${opts[k - 1]}; done
+  tick[$n]=$(((n - 1) % c + 1))
+done < <("$work/quiz-texts" $(printf '1 %.0s' $(seq 1 50)) 2>/dev/null)
+((${#question[@]} == 50)) || fail "the core gave ${#question[@]} questions, not 50"
+score=$("$work/quiz-texts" $(for n in $(seq 1 50); do printf '%s ' "${tick[$n]}"; done) | sed -n 's/^score\t//p')
+score_got=${score%%$'\t'*} score_percent=${score#*$'\t'}
+[[ -n $score_got && -n $score_percent ]] || fail "the core gave no score"
+
+# --- X server, window manager, session bus, speech, Orca --------------------------
+
+start_xvfb "$work/xvfb.log" || fail "could not start Xvfb"
+step "Xvfb on $display"
+private_home "$work"
+start_session_bus "$work" || fail "the session bus did not start"
+start_openbox "$work" || fail "openbox did not come up"
+start_speech "$work" || fail "speech-dispatcher did not start: $(tail -n 5 "$work/speechd.out")"
+start_orca "$work" "$log"
+poll 90 said is "Screen reader on." || fail "Orca did not start: $(tail -n 5 "$work/orca.out")"
+step "Orca speaking"
+
+# --- Firefox ESR, a fresh profile that shows only the page ---------------------------
+
+profile=$work/profile
+mkdir -p "$profile"
+cat >"$profile/user.js" <<'EOF'
+user_pref("browser.shell.checkDefaultBrowser", false);
+user_pref("browser.startup.homepage_override.mstone", "ignore");
+user_pref("startup.homepage_welcome_url", "");
+user_pref("startup.homepage_welcome_url.additional", "");
+user_pref("browser.aboutwelcome.enabled", false);
+user_pref("browser.newtab.preload", false);
+user_pref("browser.newtabpage.enabled", false);
+user_pref("datareporting.policy.dataSubmissionEnabled", false);
+user_pref("datareporting.policy.firstRunURL", "");
+user_pref("datareporting.healthreport.uploadEnabled", false);
+user_pref("toolkit.telemetry.enabled", false);
+user_pref("toolkit.telemetry.unified", false);
+user_pref("toolkit.telemetry.archive.enabled", false);
+user_pref("toolkit.telemetry.server", "");
+user_pref("app.update.auto", false);
+user_pref("app.update.disabledForTesting", true);
+user_pref("app.normandy.enabled", false);
+user_pref("app.shield.optoutstudies.enabled", false);
+user_pref("extensions.update.enabled", false);
+user_pref("browser.translations.enable", false);
+user_pref("browser.translations.automaticallyPopup", false);
+user_pref("browser.safebrowsing.malware.enabled", false);
+user_pref("browser.safebrowsing.phishing.enabled", false);
+user_pref("browser.safebrowsing.downloads.enabled", false);
+user_pref("network.captive-portal-service.enabled", false);
+user_pref("network.connectivity-service.enabled", false);
+user_pref("browser.sessionstore.resume_from_crash", false);
+user_pref("toolkit.startup.max_resumed_crashes", -1);
+user_pref("browser.tabs.warnOnClose", false);
+EOF
+mark
+MOZ_CRASHREPORTER_DISABLE=1 firefox-esr --no-remote --new-instance --profile "$profile" "file://$page" \
+  >"$work/firefox.out" 2>&1 &
+
+# hear_question N [WHY]: Orca reads question N whole, by the question field's
+# name «Вопрос №N. <question>», the field's role after it.
+hear_question() {
+  expect 60 starts "Вопрос №$1. ${question[$1]} read only entry" "question $1 whole${2:+ $2}"
+  echo "   question $1: «$heard»"
+}
+# to_box N K: Tab from the question field through the boxes to box K of
+# question N, each read by its caption as not ticked.
+to_box() {
+  local k
+  for k in $(seq 1 "$2"); do
+    key Tab
+    expect 30 is "${option[$1,$k]} check box not checked." "box $k of question $1 by its caption"
+  done
+}
+space() {
+  key space
+  expect 30 is "$1" "«$1» on Space"
+}
+
+# On a page's load Orca reads it all from the top (its "say all on load"). A
+# key pressed before that reading ends stops it there and moves the focus to
+# the spot reached (the menu's «Выход»), and that key is lost, whatever the
+# page does; the student listens to the end first.
+page_read() {
+  grep -aq 'WEB: Not doing SayAll\|No SayAll' "$log" && return 0
+  sed -n '/WEB: Doing SayAll/,$p' "$log" | grep -aq 'WEB: textLines complete'
+}
+# Question 1 is read whole either as the focus comes to its field, or, when
+# the focus came before Orca had taken in the loaded page, by that reading
+# of the page, which says the field's name first.
+question_one_read() {
+  said starts "Вопрос №1. ${question[1]} read only entry" ||
+    grep -aqF "WEB SAY ALL: [entry | Вопрос №1. ${question[1]}] 'Вопрос №1. ${question[1]}'" "$log"
+}
+poll 120 page_read || fail "Orca's reading of the page on its load did not end"
+question_one_read || poll 30 question_one_read || fail "Orca did not say question 1 whole on arrival"
+mark
+question_one_at=$from
+echo "   question 1: «Вопрос №1. ${question[1]}»"
+step "Orca read the page through on its load"
+grep -aqF "[document web | $quiz_title]" "$log" || fail "the page's title is not «$quiz_title»"
+step "the page's title: «$quiz_title»"
+
+for n in $(seq 1 50); do
+  case $n in
+    3) # Nothing ticked: the warning is read, and the same question goes on.
+      key Return
+      expect 30 has "Ответ не выбран" "the warning's text when it opens"
+      step "the empty answer: «$heard»"
+      key Return
+      hear_question 3 "again, after the warning closed by Enter"
+      ;;
+    7) # The same, the box closed by Esc.
+      key Return
+      expect 30 has "Ответ не выбран" "the warning's text when it opens"
+      key Escape
+      hear_question 7 "again, after the warning closed by Esc"
+      ;;
+  esac
+  to_box "$n" "${tick[$n]}"
+  space checked
+  if ((n % 10 == 5)); then
+    # A tick taken back and given again, the state read each time.
+    space "not checked"
+    space checked
+  fi
+  if ((n == 4)); then
+    # Back to the question to read it again, and accepted from there: the
+    # focus is already in the field, and the new question must still be read.
+    for ((k = tick[n] - 1; k >= 1; k--)); do
+      key shift+Tab
+      expect 30 is "${option[$n,$k]} check box not checked." "box $k of question $n on the way back"
+    done
+    key shift+Tab
+    hear_question 4 "again, back in its field"
+  fi
+  ((n == 50)) && break
+  key Return
+  hear_question $((n + 1)) "after Enter"
+done
+step "50 questions read whole, every box read by its caption and its state"
+
+key Return
+expect 60 starts "Правильных ответов: $score_got" "the score box's text when it opens"
+# The box shows the score on two lines; Orca says them as one, which its log
+# keeps on two lines: the percentage stands at the start of the next.
+percent=$(sed -n "$((from + 1)){s/^ *//;p}" "$log")
+[[ $heard == "Правильных ответов: $score_got" && $percent == "$score_percent"* ]] ||
+  fail "the score read as «$heard» «$percent», not «Правильных ответов: $score_got» «$score_percent»"
+step "the score: «$heard $score_percent»"
+
+key Return
+expect 30 has "$results_title" "the results window when the score box closed"
+step "the results window: «$heard»"
+key Escape
+hear_question 1 "after the results window closed"
+step "a fresh start after the results window"
+
+# Firefox gives the focus to the document, which Orca hears as the page's
+# body, only when no control has it.
+lost=$(sed -n "$((question_one_at + 1)),\$p" "$log" |
+  grep -a 'object:state-changed:focused for \[document web .*(1, 0, 0)' | head -n 3)
+[[ -z $lost ]] || fail "the focus went to the page's body: $lost"
+step "the focus never on the page's body"
+echo PASS
