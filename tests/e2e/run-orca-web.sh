@@ -173,11 +173,15 @@ space() {
 
 # On a page's load Orca reads it all from the top (its "say all on load"). A
 # key pressed before that reading ends stops it there and moves the focus to
-# the spot reached (the menu's «Выход»), and that key is lost, whatever the
-# page does; the student listens to the end first.
+# the spot reached (the menu's «Выход», say), whatever the page does, so the
+# student listens to the end first. The reading ends, or stops for good when
+# the speech of the focus coming to the question cuts it, which leaves no
+# mark in the log but silence: no speech, no events, while no key is pressed.
 page_read() {
-  grep -aq 'WEB: Not doing SayAll\|No SayAll' "$log" && return 0
-  sed -n '/WEB: Doing SayAll/,$p' "$log" | grep -aq 'WEB: textLines complete'
+  local size
+  size=$(wc -l <"$log")
+  sleep 5
+  ((size == $(wc -l <"$log")))
 }
 # Question 1 is read whole either as the focus comes to its field, or, when
 # the focus came before Orca had taken in the loaded page, by that reading
