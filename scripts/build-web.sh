@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the quiz as one web page on Debian 12, as root, in one command:
+# installs Debian's emscripten, configures build-web/ with emcmake and builds
+#   build-web/history-quiz.html   the whole quiz in one file
+# Its tests: ctest --test-dir build-web
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${HQ_WEB_BUILD:-build-web}
+step() { echo "[build-web $(date +%H:%M:%S)] $*"; }
+
+step "1/3 packages: emscripten, cmake, the host compiler for the tests' reference, npm"
+scripts/install-deps.sh emscripten cmake make g++ nodejs
+# npm comes with the machine's node; a Debian node has it in a package of its own.
+command -v npm >/dev/null || scripts/install-deps.sh npm
+
+# Debian's emscripten uses its own frozen cache of system libraries (so no
+# EM_CACHE here); its JavaScript optimizer needs Debian's acorn, which a node
+# not from Debian finds only through NODE_PATH.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+
+step "2/3 configuring $build, with TypeScript for the scripts' type check"
+mkdir -p "$build/tools"
+# TypeScript from the npm registry, the version in the lock file; fetched again
+# only when that changes.
+if ! cmp -s src/web/tools/package-lock.json "$build/tools/package-lock.json" ||
+   [[ ! -x $build/tools/node_modules/.bin/tsc ]]; then
+  cp src/web/tools/package.json src/web/tools/package-lock.json "$build/tools/"
+  (cd "$build/tools" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+fi
+emcmake cmake -S . -B "$build" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >"$build/configure.log" 2>&1 ||
+  { cat "$build/configure.log" >&2; exit 1; }
+
+step "3/3 building the page and its tests"
+nice cmake --build "$build" -j"$(nproc)"
+
+page=$build/history-quiz.html
+step "done: $PWD/$page"
+bytes=$(stat -c %s "$page")
+echo "$page: $bytes bytes"

@@ -1,0 +1,123 @@
+// The question window (Form1): drawing a question, accepting an answer, the
+// end of the quiz, and where the desktop program would end, a fresh start.
+'use strict';
+
+/** @typedef {'loading' | 'question' | 'warning' | 'results' | 'score'} HqState */
+
+/** @param {HqState} state */
+function setState(state) { document.documentElement.dataset.hqState = state; }
+/** @returns {HqState} */
+function getState() { return /** @type {HqState} */ (document.documentElement.dataset.hqState); }
+
+/** @param {number} k @returns {HTMLInputElement} */
+function checkBox(k) { return /** @type {HTMLInputElement} */ (byId(`CheckBox${k}`)); }
+
+function memo() { return /** @type {HTMLTextAreaElement} */ (byId('Memo1')); }
+
+// DrawQuestions(N): question N's text into the field (its name carries the
+// whole question, which a screen reader otherwise cuts at the first visual
+// line), «Вопрос №N» as the group's caption, the options into the boxes,
+// AnsCount of them shown, none ticked.
+/** @param {number} n */
+function DrawQuestions(n) {
+  const q = Quiz.Question(n);
+  if (!q) return;
+  const field = memo();
+  field.value = q.text;
+  field.setAttribute('aria-label', `Вопрос №${n}. ${q.text}`);
+
+  // A new legend, not new text in the old one: Chromium keeps a group's
+  // first name when only its legend's text changes.
+  const old = byId('GroupBox1Caption');
+  const legend = document.createElement('legend');
+  legend.id = 'GroupBox1Caption';
+  legend.textContent = `Вопрос №${n}`;
+  old.replaceWith(legend);
+
+  for (let k = 1; k <= 5; ++k) {
+    const box = checkBox(k);
+    box.checked = false;
+    const label = byId(`CheckBoxLabel${k}`);
+    const text = label.querySelector('span');
+    if (text) text.textContent = k <= q.count ? q.options[k - 1] : '';
+    label.hidden = k > q.count;
+  }
+  FormResize();
+}
+
+// The focus goes to the question, so that a screen reader reads it whole;
+// if it is there already it is moved off and back, or nothing would be read.
+function focusQuestion() {
+  const field = memo();
+  if (document.activeElement === field) byId('Button2').focus();
+  field.focus();
+}
+
+function ticks() {
+  const states = [];
+  for (let k = 1; k <= 5; ++k) states.push(checkBox(k).checked);
+  return states;
+}
+
+function Button2Click() {
+  if (getState() !== 'question') return;
+  if (!Quiz.AcceptAnswer(ticks())) {
+    MessageDlg('Ответ не выбран', () => {
+      DrawQuestions(Quiz.CurQuestion());
+      focusQuestion();
+      setState('question');
+    });
+    setState('warning');
+    return;
+  }
+  if (Quiz.CurQuestion() <= QuestionCount) {
+    DrawQuestions(Quiz.CurQuestion());
+    focusQuestion();
+  } else {
+    GetResolts();
+  }
+}
+
+// The end of the quiz: the results window over the inert page, the list of
+// missed questions in it, then the score in a box over it.
+function GetResolts() {
+  const form2 = dialogById('Form2');
+  const list = /** @type {HTMLTextAreaElement} */ (byId('Form2Memo1'));
+  list.value = '';
+  form2.showModal();
+  byId('Form1').inert = true;
+  list.value = Quiz.MissedLines().join('\n');
+  list.scrollTop = 0;
+  MessageDlg(Quiz.ScoreText(), () => {
+    list.focus();
+    setState('results');
+  });
+  setState('score');
+}
+
+// Where the desktop program ends (the results window closed, «Выход»), the
+// page starts afresh for the next student: the bank loaded again with nothing
+// of the run kept, question 1 drawn, no ticks.
+function StartQuiz() {
+  byId('Form1').inert = false;
+  Quiz.LoadBank();
+  DrawQuestions(Quiz.CurQuestion());
+  focusQuestion();
+  setState('question');
+}
+
+function Form2Closed() {
+  if (getState() === 'results') StartQuiz();
+}
+
+// N2Click: «Выход», whenever no box is open.
+function N2Click() {
+  const state = getState();
+  if (state === 'question') StartQuiz();
+  else if (state === 'results') dialogById('Form2').close();
+}
+
+function setUpForm1() {
+  byId('Button2').addEventListener('click', Button2Click);
+  byId('N2').addEventListener('click', N2Click);
+}

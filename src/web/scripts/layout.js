@@ -1,0 +1,77 @@
+// The question window's layout rule, with the viewport as the window's outer
+// size W by H: Memo1 W-13 wide and H div 2 - 30 high at the top, the group at
+// H div 2 - 20, H div 2 - 70 high and W-13 wide, the button 5 under it. The
+// rule's sizes are minimums: a box whose text needs more grows, and what
+// follows moves down, so nothing is cut or overlaps on a small screen or at
+// a large zoom.
+'use strict';
+
+/** @param {string} id @returns {HTMLElement} */
+function byId(id) {
+  const el = document.getElementById(id);
+  if (!el) throw new Error(`#${id} missing`);
+  return el;
+}
+
+/** @param {number} a @param {number} b */
+function div(a, b) { return Math.trunc(a / b); }
+
+function viewportSize() {
+  const root = document.documentElement;
+  return { W: root.clientWidth, H: root.clientHeight };
+}
+
+// The check boxes' row step: the group's height div 4, 5 or 6 by the number
+// of options, as an 8-bit quantity (so modulo 256), as the desktop spaces them.
+/** @param {number} groupHeight @param {number} count */
+function rowStep(groupHeight, count) {
+  const d = count <= 3 ? 4 : count === 4 ? 5 : 6;
+  return ((div(groupHeight, d) % 256) + 256) % 256;
+}
+
+/** @param {HTMLElement} el @param {'width' | 'height' | 'minHeight'} prop @param {number} px */
+function setPx(el, prop, px) {
+  el.style[prop] = `${Math.max(0, px)}px`;
+}
+
+// FormResize: runs on every resize and after each question is drawn.
+function FormResize() {
+  const { W, H } = viewportSize();
+  const memo = /** @type {HTMLTextAreaElement} */ (byId('Memo1'));
+  const group = byId('GroupBox1');
+  const memoHeight = div(H, 2) - 30;
+  const groupHeight = div(H, 2) - 70;
+
+  setPx(memo, 'width', W - 13);
+  setPx(memo, 'height', memoHeight);
+  // The field never scrolls: it grows to its whole text.
+  if (memo.scrollHeight > memo.clientHeight)
+    setPx(memo, 'height', memo.scrollHeight + (memo.offsetHeight - memo.clientHeight));
+
+  // The group starts 10 below the field's rule height (H div 2 - 20).
+  setPx(group, 'width', W - 13);
+  setPx(group, 'minHeight', groupHeight);
+
+  // Rows at s, 2s, 3s... from the group's top, or as close as the texts allow.
+  const labels = visibleLabels();
+  const s = rowStep(groupHeight, labels.length);
+  const groupTop = group.getBoundingClientRect().top;
+  for (let k = 0; k < labels.length; ++k) labels[k].style.marginTop = '0px';
+  let previousBottom = byId('GroupBox1Caption').getBoundingClientRect().bottom - groupTop;
+  labels.forEach((label, k) => {
+    const want = (k + 1) * s;
+    const gap = Math.max(k === 0 ? 2 : 4, want - previousBottom);
+    label.style.marginTop = `${gap}px`;
+    previousBottom += gap + label.getBoundingClientRect().height;
+  });
+}
+
+function visibleLabels() {
+  /** @type {HTMLElement[]} */
+  const shown = [];
+  for (let k = 1; k <= 5; ++k) {
+    const label = byId(`CheckBoxLabel${k}`);
+    if (!label.hidden) shown.push(label);
+  }
+  return shown;
+}
