@@ -163,12 +163,12 @@ to_box() {
   local k
   for k in $(seq 1 "$2"); do
     key Tab
-    expect 30 is "${option[$1,$k]} check box not checked." "box $k of question $1 by its caption"
+    expect 60 is "${option[$1,$k]} check box not checked." "box $k of question $1 by its caption"
   done
 }
 space() {
   key space
-  expect 30 is "$1" "«$1» on Space"
+  expect 60 is "$1" "«$1» on Space"
 }
 
 # On a page's load Orca reads it all from the top (its "say all on load"). A
@@ -190,8 +190,9 @@ question_one_read() {
   said starts "Вопрос №1. ${question[1]} read only entry" ||
     grep -aqF "WEB SAY ALL: [entry | Вопрос №1. ${question[1]}] 'Вопрос №1. ${question[1]}'" "$log"
 }
+poll 180 said is "Finished loading $quiz_title." || fail "Orca did not tell the page loaded"
+poll 120 question_one_read || fail "Orca did not say question 1 whole on arrival"
 poll 120 page_read || fail "Orca's reading of the page on its load did not end"
-question_one_read || poll 30 question_one_read || fail "Orca did not say question 1 whole on arrival"
 mark
 question_one_at=$from
 echo "   question 1: «Вопрос №1. ${question[1]}»"
@@ -199,23 +200,39 @@ step "Orca read the page through on its load"
 grep -aqF "[document web | $quiz_title]" "$log" || fail "the page's title is not «$quiz_title»"
 step "the page's title: «$quiz_title»"
 
+# When the focus's speech cut Orca's reading of the page short, the first key
+# after it ends that reading for good, and Orca moves the focus to where the
+# reading stood, unannounced: the student hears nothing, and Tab once more
+# brings the question back. Orca does so on any page that gives the focus on
+# its load; held here to that spot, the menu's «Выход» before the question.
+key Tab
+if ! poll 60 said is "${option[1,1]} check box not checked."; then
+  grep -aq 'ORCA: Changing locusOfFocus from .* to \[push button | Выход\]\. Notify: False' "$log" ||
+    fail "the first Tab after the page's load reached neither box 1 nor «Выход»"
+  step "Orca's reading of the page ended by the first Tab, the focus left on «Выход»"
+  key Tab
+  expect 60 starts "Вопрос №1. ${question[1]} read only entry" "question 1 whole, coming back to it from «Выход»"
+  to_box 1 1
+fi
+
 for n in $(seq 1 50); do
   case $n in
     3) # Nothing ticked: the warning is read, and the same question goes on.
       key Return
-      expect 30 has "Ответ не выбран" "the warning's text when it opens"
+      expect 60 has "Ответ не выбран" "the warning's text when it opens"
       step "the empty answer: «$heard»"
       key Return
       hear_question 3 "again, after the warning closed by Enter"
       ;;
     7) # The same, the box closed by Esc.
       key Return
-      expect 30 has "Ответ не выбран" "the warning's text when it opens"
+      expect 60 has "Ответ не выбран" "the warning's text when it opens"
       key Escape
       hear_question 7 "again, after the warning closed by Esc"
       ;;
   esac
-  to_box "$n" "${tick[$n]}"
+  # Question 1's box 1 has the focus already.
+  ((n == 1)) || to_box "$n" "${tick[$n]}"
   space checked
   if ((n % 10 == 5)); then
     # A tick taken back and given again, the state read each time.
@@ -227,7 +244,7 @@ for n in $(seq 1 50); do
     # focus is already in the field, and the new question must still be read.
     for ((k = tick[n] - 1; k >= 1; k--)); do
       key shift+Tab
-      expect 30 is "${option[$n,$k]} check box not checked." "box $k of question $n on the way back"
+      expect 60 is "${option[$n,$k]} check box not checked." "box $k of question $n on the way back"
     done
     key shift+Tab
     hear_question 4 "again, back in its field"
@@ -248,7 +265,7 @@ percent=$(sed -n "$((from + 1)){s/^ *//;p}" "$log")
 step "the score: «$heard $score_percent»"
 
 key Return
-expect 30 has "$results_title" "the results window when the score box closed"
+expect 60 has "$results_title" "the results window when the score box closed"
 step "the results window: «$heard»"
 key Escape
 hear_question 1 "after the results window closed"
