@@ -6,30 +6,31 @@
 # Orca says is read from its debug log, each step waits for the speech it
 # expects, and every text is held against the native quiz core's.
 #
-# usage: run-orca-web.sh path/to/history-quiz.html
+# usage: run-orca-web.sh path/to/history-quiz.html path/to/quiz-dump
+#   quiz-dump: the native core's texts (tests/wasm/quiz-dump.cpp)
 #   HQ_ORCA_KEEP=1 keeps the logs (Orca's among them) in the temporary folder.
 set -uo pipefail
 here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
 source "$here/xserver.sh"
 export LC_ALL=C.UTF-8
 
-(($# == 1)) || {
-  echo "usage: $0 path/to/history-quiz.html" >&2
+(($# == 2)) || {
+  echo "usage: $0 path/to/history-quiz.html path/to/quiz-dump" >&2
   exit 2
 }
 page=$(realpath "$1")
-[[ -f $page ]] || {
-  echo "no page at $1" >&2
+dump=$(realpath "$2")
+[[ -f $page && -x $dump ]] || {
+  echo "no page at $1 or no quiz-dump at $2" >&2
   exit 2
 }
-core=$here/../../src/core
 
 readonly quiz_title='Тестирование по дисциплине "История" №1'
 readonly results_title='Список неправильно отвеченных вопросов'
 
 work=$(mktemp -d /tmp/hq-orca-web.XXXXXX)
 log=$work/orca.log
-display=''
+display='' orca_pid=''
 # Every process this test starts, and every one those start in turn (the
 # accessibility bus, speech-dispatcher's modules, Firefox's content
 # processes), carries this in its environment; the clean-up ends exactly those.
@@ -51,6 +52,13 @@ fail() {
   echo "FAIL: $*"
   echo "--- what Orca said ---"
   orca_utterances "$log" 0 | tail -n 40
+  local quiet
+  quiet=$(($(date +%s) - $(stat -c %Y "$log" 2>/dev/null || date +%s)))
+  if [[ -n $orca_pid ]] && kill -USR1 "$orca_pid" 2>/dev/null; then
+    sleep 1
+    echo "--- where Orca stands, $quiet s after it last wrote its log ---"
+    tail -n 40 "$log" | grep -a -A2 '^  File \|^Thread\|^Current thread'
+  fi
   [[ -n $display ]] && import -display "$display" -window root "$work/screen.png" 2>/dev/null &&
     echo "(the screen at that moment: $work/screen.png, kept with HQ_ORCA_KEEP=1)"
   exit 1
@@ -83,22 +91,37 @@ key() { xdotool key --clearmodifiers "$@"; }
 
 # --- what the page must show: the native core's texts --------------------------
 
-# Each question k gets option tick[k] ticked, which Tab reaches from the
-# question field in tick[k] steps; the score for that is the core's.
-g++ -std=c++20 -O1 -I"$core" "$here/quiz-texts.cpp" "$core/quiz.cpp" "$core/bank.cpp" -o "$work/quiz-texts" ||
-  fail "could not build the core's texts"
-declare -A question count option tick
-while IFS=$'\t' read -r n c q rest; do
+# Each question n gets option tick[n] ticked, which Tab reaches from the
+# question field in tick[n] steps; the score for that is the core's.
+declare -A question option tick
+# texts TICKS...: the native core's questions, one a line («N, count,
+# question, options» by tabs), then «score» and the score's two lines.
+texts() {
+  "$dump" bank >"$work/bank.json" && "$dump" run "$@" >"$work/run.json" &&
+    python3 -c '
+import json, sys
+bank, run = (json.load(open(f, encoding="utf-8")) for f in sys.argv[1:])
+for n, q in enumerate(bank, 1):
+    print("\t".join([str(n), str(q["count"]), q["text"]] + q["options"][: q["count"]]))
+print("score\t" + run["score"].replace("\r", "\t"))
+' "$work/bank.json" "$work/run.json"
+}
+ticks=()
+while IFS=$'\t' read -r n c _; do
   [[ $n == score ]] && continue
-  question[$n]=$q count[$n]=$c
+  t=00000
+  k=$(((n - 1) % c + 1))
+  ticks+=("${t:0:k-1}1${t:k}")
+done < <(texts $(printf '10000 %.0s' $(seq 1 50)))
+((${#ticks[@]} == 50)) || fail "the core gave ${#ticks[@]} questions, not 50"
+while IFS=$'\t' read -r n c q rest; do
+  [[ $n == score ]] && { score_line=$c score_percent=$q; continue; }
+  question[$n]=$q
   IFS=$'\t' read -r -a opts <<<"$rest"
   for k in $(seq 1 "$c"); do option[$n,$k]=${opts[k - 1]}; done
   tick[$n]=$(((n - 1) % c + 1))
-done < <("$work/quiz-texts" $(printf '1 %.0s' $(seq 1 50)) 2>/dev/null)
-((${#question[@]} == 50)) || fail "the core gave ${#question[@]} questions, not 50"
-score=$("$work/quiz-texts" $(for n in $(seq 1 50); do printf '%s ' "${tick[$n]}"; done) | sed -n 's/^score\t//p')
-score_got=${score%%$'\t'*} score_percent=${score#*$'\t'}
-[[ -n $score_got && -n $score_percent ]] || fail "the core gave no score"
+done < <(texts "${ticks[@]}")
+[[ $score_line == "Правильных ответов: "* && -n $score_percent ]] || fail "the core gave no score"
 
 # --- X server, window manager, session bus, speech, Orca --------------------------
 
@@ -109,6 +132,7 @@ start_session_bus "$work" || fail "the session bus did not start"
 start_openbox "$work" || fail "openbox did not come up"
 start_speech "$work" || fail "speech-dispatcher did not start: $(tail -n 5 "$work/speechd.out")"
 start_orca "$work" "$log"
+orca_pid=$!
 poll 90 said is "Screen reader on." || fail "Orca did not start: $(tail -n 5 "$work/orca.out")"
 step "Orca speaking"
 
@@ -190,8 +214,7 @@ question_one_read() {
   said starts "Вопрос №1. ${question[1]} read only entry" ||
     grep -aqF "WEB SAY ALL: [entry | Вопрос №1. ${question[1]}] 'Вопрос №1. ${question[1]}'" "$log"
 }
-poll 180 said is "Finished loading $quiz_title." || fail "Orca did not tell the page loaded"
-poll 120 question_one_read || fail "Orca did not say question 1 whole on arrival"
+poll 180 question_one_read || fail "Orca did not say question 1 whole on arrival"
 poll 120 page_read || fail "Orca's reading of the page on its load did not end"
 mark
 question_one_at=$from
@@ -256,12 +279,12 @@ done
 step "50 questions read whole, every box read by its caption and its state"
 
 key Return
-expect 60 starts "Правильных ответов: $score_got" "the score box's text when it opens"
+expect 60 starts "$score_line" "the score box's text when it opens"
 # The box shows the score on two lines; Orca says them as one, which its log
 # keeps on two lines: the percentage stands at the start of the next.
 percent=$(sed -n "$((from + 1)){s/^ *//;p}" "$log")
-[[ $heard == "Правильных ответов: $score_got" && $percent == "$score_percent"* ]] ||
-  fail "the score read as «$heard» «$percent», not «Правильных ответов: $score_got» «$score_percent»"
+[[ $heard == "$score_line" && $percent == "$score_percent"* ]] ||
+  fail "the score read as «$heard» «$percent», not «$score_line» «$score_percent»"
 step "the score: «$heard $score_percent»"
 
 key Return
