@@ -18,6 +18,11 @@ export LC_ALL=C.UTF-8
   echo "usage: $0 path/to/history-quiz.html path/to/quiz-dump" >&2
   exit 2
 }
+# Debian's Firefox ESR, Orca and what they run on; nothing is fetched when
+# they are there already.
+"$here/../../scripts/install-deps.sh" firefox-esr orca speech-dispatcher espeak-ng speech-dispatcher-espeak-ng \
+  at-spi2-core dbus-daemon dbus-bin xvfb openbox xdotool x11-utils imagemagick python3 >&2 ||
+  exit 1
 page=$(realpath "$1")
 dump=$(realpath "$2")
 [[ -f $page && -x $dump ]] || {
@@ -177,9 +182,20 @@ MOZ_CRASHREPORTER_DISABLE=1 firefox-esr --no-remote --new-instance --profile "$p
 
 # hear_question N [WHY]: Orca reads question N whole, by the question field's
 # name «Вопрос №N. <question>», the field's role after it.
+# Firefox gives the focus to the document, which Orca hears as the page's
+# body, only when no control has it: from question 1 on it must never.
+question_one_at=''
+focus_kept() {
+  [[ -n $question_one_at ]] || return 0
+  local lost
+  lost=$(sed -n "$((question_one_at + 1)),\$p" "$log" |
+    grep -a 'object:state-changed:focused for \[document web .*(1, 0, 0)' | head -n 3)
+  [[ -z $lost ]] || fail "the focus went to the page's body: $lost"
+}
 hear_question() {
   expect 60 starts "Вопрос №$1. ${question[$1]} read only entry" "question $1 whole${2:+ $2}"
   echo "   question $1: «$heard»"
+  focus_kept
 }
 # to_box N K: Tab from the question field through the boxes to box K of
 # question N, each read by its caption as not ticked.
@@ -294,10 +310,6 @@ key Escape
 hear_question 1 "after the results window closed"
 step "a fresh start after the results window"
 
-# Firefox gives the focus to the document, which Orca hears as the page's
-# body, only when no control has it.
-lost=$(sed -n "$((question_one_at + 1)),\$p" "$log" |
-  grep -a 'object:state-changed:focused for \[document web .*(1, 0, 0)' | head -n 3)
-[[ -z $lost ]] || fail "the focus went to the page's body: $lost"
+focus_kept
 step "the focus never on the page's body"
 echo PASS
