@@ -206,6 +206,29 @@ to_box() {
     expect 60 is "${option[$1,$k]} check box not checked." "box $k of question $1 by its caption"
   done
 }
+# back_on_question N WHY: the focus is back on question N's field, as
+# Firefox tells Orca. Orca may say nothing of it: when it takes the closing
+# box's key after the box is gone, it puts itself on the field at once, and
+# the focus that follows is no news to it.
+back_on_question() {
+  focus_on_question() {
+    local hit
+    hit=$(grep -anF "object:state-changed:focused for [entry | Вопрос №$1. ${question[$1]}] in" "$log" |
+      awk -F: -v from="$from" '$1 > from && /\(1, 0, 0\)/ { print $1; exit }')
+    [[ -n $hit ]] && from=$hit
+  }
+  poll 60 focus_on_question "$1" || fail "the focus did not come back to question $1's field $2"
+  echo "   back on question $1's field $2"
+  focus_kept
+}
+# spoken_after SENT: seconds from SENT (date +%s.%N) to the utterance at
+# line $from of Orca's log, which stamps each line with the time of day.
+delays=()
+spoken_after() {
+  local at
+  at=$(sed -n "${from}s/ - SPEECH OUTPUT.*//p" "$log")
+  awk -v a="$(date -d "$(date -d "@${1%.*}" +%F) $at" +%s.%N)" -v b="$1" 'BEGIN { printf "%.3f\n", a - b }'
+}
 space() {
   key space
   expect 60 is "$1" "«$1» on Space"
@@ -261,13 +284,13 @@ for n in $(seq 1 50); do
       expect 60 has "Ответ не выбран" "the warning's text when it opens"
       step "the empty answer: «$heard»"
       key Return
-      hear_question 3 "again, after the warning closed by Enter"
+      back_on_question 3 "after the warning closed by Enter"
       ;;
     7) # The same, the box closed by Esc.
       key Return
       expect 60 has "Ответ не выбран" "the warning's text when it opens"
       key Escape
-      hear_question 7 "again, after the warning closed by Esc"
+      back_on_question 7 "after the warning closed by Esc"
       ;;
   esac
   # Question 1's box 1 has the focus already.
@@ -289,8 +312,10 @@ for n in $(seq 1 50); do
     hear_question 4 "again, back in its field"
   fi
   ((n == 50)) && break
+  sent=$(date +%s.%N)
   key Return
   hear_question $((n + 1)) "after Enter"
+  delays+=("$(spoken_after "$sent")")
 done
 step "50 questions read whole, every box read by its caption and its state"
 
@@ -312,4 +337,8 @@ step "a fresh start after the results window"
 
 focus_kept
 step "the focus never on the page's body"
+printf '%s\n' "${delays[@]}" | sort -n | awk '{ d[NR] = $1 } END {
+  printf "figures: Enter to the next question spoken, %d questions: median %.2f s, worst %.2f s\n",
+    NR, d[int((NR + 1) / 2)], d[NR] }'
+
 echo PASS
