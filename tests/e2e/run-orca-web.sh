@@ -301,15 +301,12 @@ for n in $(seq 1 50); do
     space "not checked"
     space checked
   fi
-  if ((n == 4)); then
-    # Back to the question to read it again, and accepted from there: the
-    # focus is already in the field, and the new question must still be read.
-    for ((k = tick[n] - 1; k >= 1; k--)); do
-      key shift+Tab
-      expect 60 is "${option[$n,$k]} check box not checked." "box $k of question $n on the way back"
-    done
+  if ((n == 11)); then
+    # Back to the question (its box 1 ticked) to read it again, and accepted
+    # from there: the focus is already in the field, and the new question
+    # must still be read.
     key shift+Tab
-    hear_question 4 "again, back in its field"
+    hear_question 11 "again, back in its field"
   fi
   ((n == 50)) && break
   sent=$(date +%s.%N)
