@@ -4,7 +4,12 @@
 # with espeak-ng and Orca with default preferences in a temporary home, the
 # page opened from disk in a fresh profile, keys only, through xdotool. What
 # Orca says is read from its debug log, each step waits for the speech it
-# expects, and every text is held against the native quiz core's.
+# expects, and every text is held against the native quiz core's: question 1
+# read whole on arrival and each next one after Enter (once from the question
+# field itself), every box by its caption and state on Tab and Space, the
+# warning's text on an empty answer (closed by Enter, then by Esc) and the
+# score's when the box opens, the results window, a fresh question 1 after it,
+# and the focus never on the page's body.
 #
 # usage: run-orca-web.sh path/to/history-quiz.html path/to/quiz-dump
 #   quiz-dump: the native core's texts (tests/wasm/quiz-dump.cpp)
@@ -180,8 +185,6 @@ mark
 MOZ_CRASHREPORTER_DISABLE=1 firefox-esr --no-remote --new-instance --profile "$profile" "file://$page" \
   >"$work/firefox.out" 2>&1 &
 
-# hear_question N [WHY]: Orca reads question N whole, by the question field's
-# name «Вопрос №N. <question>», the field's role after it.
 # Firefox gives the focus to the document, which Orca hears as the page's
 # body, only when no control has it: from question 1 on it must never.
 question_one_at=''
@@ -192,6 +195,8 @@ focus_kept() {
     grep -a 'object:state-changed:focused for \[document web .*(1, 0, 0)' | head -n 3)
   [[ -z $lost ]] || fail "the focus went to the page's body: $lost"
 }
+# hear_question N [WHY]: Orca reads question N whole, by the question field's
+# name «Вопрос №N. <question>», the field's role after it.
 hear_question() {
   expect 60 starts "Вопрос №$1. ${question[$1]} read only entry" "question $1 whole${2:+ $2}"
   echo "   question $1: «$heard»"
