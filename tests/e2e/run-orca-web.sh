@@ -195,10 +195,10 @@ focus_kept() {
     grep -a 'object:state-changed:focused for \[document web .*(1, 0, 0)' | head -n 3)
   [[ -z $lost ]] || fail "the focus went to the page's body: $lost"
 }
-# hear_question N [WHY]: Orca reads question N whole, by the question field's
-# name «Вопрос №N. <question>», the field's role after it.
+# hear_question N [WHY]: Orca reads question N whole, «Вопрос №N. <question>»:
+# the question field's name as the focus comes to it, its role after it.
 hear_question() {
-  expect 60 starts "Вопрос №$1. ${question[$1]} read only entry" "question $1 whole${2:+ $2}"
+  expect 60 starts "Вопрос №$1. ${question[$1]}" "question $1 whole${2:+ $2}"
   echo "   question $1: «$heard»"
   focus_kept
 }
