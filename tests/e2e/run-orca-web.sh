@@ -324,9 +324,10 @@ step "50 questions read whole, every box read by its caption and its state"
 key Return
 expect 60 starts "$score_line" "the score box's text when it opens"
 # The box shows the score on two lines; Orca says them as one, which its log
-# keeps on two lines: the percentage stands at the start of the next.
+# keeps on one line or, with the line break said, on two: the percentage then
+# stands at the start of the next.
 percent=$(sed -n "$((from + 1)){s/^ *//;p}" "$log")
-[[ $heard == "$score_line" && $percent == "$score_percent"* ]] ||
+[[ $heard == "$score_line $score_percent"* || ($heard == "$score_line" && $percent == "$score_percent"*) ]] ||
   fail "the score read as «$heard» «$percent», not «$score_line» «$score_percent»"
 step "the score: «$heard $score_percent»"
 
