@@ -329,12 +329,16 @@ expect 60 starts "$score_line" "the score box's text when it opens"
 percent=$(sed -n "$((from + 1)){s/^ *//;p}" "$log")
 [[ $heard == "$score_line $score_percent"* || ($heard == "$score_line" && $percent == "$score_percent"*) ]] ||
   fail "the score read as «$heard» «$percent», not «$score_line» «$score_percent»"
-step "the score: «$heard $score_percent»"
+step "the score: «$heard»"
 
 key Return
 expect 60 has "$results_title" "the results window when the score box closed"
 step "the results window: «$heard»"
-key Escape
+# Closed by its close box, one step back from the list.
+key shift+Tab
+expect 60 starts "Закрыть" "the results window's close box"
+step "its close box: «$heard»"
+key space
 hear_question 1 "after the results window closed"
 step "a fresh start after the results window"
 
