@@ -33,7 +33,5 @@ emcmake cmake -S . -B "$build" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >"$build/conf
 step "3/3 building the page and its tests"
 nice cmake --build "$build" -j"$(nproc)"
 
-page=$build/history-quiz.html
-step "done: $PWD/$page"
-bytes=$(stat -c %s "$page")
-echo "$page: $bytes bytes"
+page=$(cd "$build" && pwd)/history-quiz.html
+step "done: $page, $(stat -c %s "$page") bytes"

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build-web.sh
-page=$PWD/${HQ_WEB_BUILD:-build-web}/history-quiz.html
+page=$(cd "${HQ_WEB_BUILD:-build-web}" && pwd)/history-quiz.html
 url=file://$page
 
 if [[ -n ${DISPLAY:-}${WAYLAND_DISPLAY:-} ]]; then

@@ -45,14 +45,6 @@ function DrawQuestions(n) {
   FormResize();
 }
 
-// The focus goes to the question, so that a screen reader reads it whole;
-// if it is there already it is moved off and back, or nothing would be read.
-function focusQuestion() {
-  const field = memo();
-  if (document.activeElement === field) byId('Button2').focus();
-  field.focus();
-}
-
 function ticks() {
   const states = [];
   for (let k = 1; k <= 5; ++k) states.push(checkBox(k).checked);

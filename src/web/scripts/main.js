@@ -17,6 +17,7 @@ function afterPaint() {
 setUpDialogs();
 setUpForm1();
 setUpKeys();
+setUpFocus();
 window.addEventListener('resize', FormResize);
 FormResize();
 

@@ -1,0 +1,57 @@
+// Where the focus goes. A new question takes it in its field, so that a
+// screen reader reads it whole; Tab goes round the controls of the window on
+// top, as in a desktop window, instead of leaving the page; and a click on no
+// control (the page's or a window's background, a caption) leaves it where
+// it was. So the focus is never left on the page's body.
+'use strict';
+
+// If the field has the focus already it is moved off and back, or nothing
+// would be read.
+function focusQuestion() {
+  const field = memo();
+  if (document.activeElement === field) byId('Button2').focus();
+  field.focus();
+}
+
+// The window on top: the box, else the results window, else the page.
+function topWindow() {
+  const box = dialogById('MessageDlg');
+  if (box.open) return box;
+  const form2 = dialogById('Form2');
+  return form2.open ? form2 : byId('Form1');
+}
+
+/** @param {Element} scope @returns {HTMLElement[]} */
+function tabStops(scope) {
+  /** @type {HTMLElement[]} */
+  const stops = [];
+  for (const el of scope.querySelectorAll('button, input, textarea, [tabindex]')) {
+    const html = /** @type {HTMLElement} */ (el);
+    if (html.tabIndex < 0 || html.matches(':disabled') || html.getClientRects().length === 0) continue;
+    stops.push(html);
+  }
+  return stops;
+}
+
+// Past the last control Tab comes back to the first, and Shift+Tab past the
+// first to the last; between them the browser's own order holds.
+/** @param {KeyboardEvent} e */
+function wrapTab(e) {
+  if (e.key !== 'Tab' || e.altKey || e.ctrlKey || e.metaKey) return;
+  const stops = tabStops(topWindow());
+  if (stops.length === 0) return;
+  const at = stops.indexOf(/** @type {HTMLElement} */ (document.activeElement));
+  const edge = e.shiftKey ? 0 : stops.length - 1;
+  if (at === edge || at < 0) {
+    e.preventDefault();
+    stops[e.shiftKey ? stops.length - 1 : 0].focus();
+  }
+}
+
+function setUpFocus() {
+  document.addEventListener('keydown', wrapTab);
+  document.addEventListener('mousedown', (e) => {
+    const target = /** @type {Element} */ (e.target);
+    if (!target.closest('input, textarea, button, label, [tabindex]')) e.preventDefault();
+  });
+}
