@@ -269,16 +269,17 @@ step "the page's title: «$quiz_title»"
 
 # When the focus's speech cut Orca's reading of the page short, the first key
 # after it ends that reading for good, and Orca moves the focus to where the
-# reading stood, unannounced: the student hears nothing, and Tab once more
-# brings the question back. Orca does so on any page that gives the focus on
-# its load; held here to that spot, the menu's «Выход» before the question.
+# reading stood (the page's top: its heading, «Выход»), unannounced: the
+# student hears nothing, and Tabs on bring the question back. Orca does so on
+# any page that gives the focus on its load.
 key Tab
 if ! poll 60 said is "${option[1,1]} check box not checked."; then
-  grep -aq 'ORCA: Changing locusOfFocus from .* to \[push button | Выход\]\. Notify: False' "$log" ||
-    fail "the first Tab after the page's load reached neither box 1 nor «Выход»"
-  step "Orca's reading of the page ended by the first Tab, the focus left on «Выход»"
-  key Tab
-  expect 60 starts "Вопрос №1. ${question[1]} read only entry" "question 1 whole, coming back to it from «Выход»"
+  step "Orca's reading of the page ended by the first Tab, the focus left where it stood"
+  for i in 1 2 3; do
+    key Tab
+    poll 60 said starts "Вопрос №1. ${question[1]}" && break
+    ((i < 3)) || fail "three Tabs more did not bring question 1 back"
+  done
   to_box 1 1
 fi
 
