@@ -277,7 +277,7 @@ if ! poll 60 said is "${option[1,1]} check box not checked."; then
   step "Orca's reading of the page ended by the first Tab, the focus left where it stood"
   for i in 1 2 3; do
     key Tab
-    poll 60 said starts "Вопрос №1. ${question[1]}" && break
+    poll 20 said starts "Вопрос №1. ${question[1]}" && break
     ((i < 3)) || fail "three Tabs more did not bring question 1 back"
   done
   to_box 1 1
