@@ -321,6 +321,9 @@ for n in $(seq 1 50); do
   delays+=("$(spoken_after "$sent")")
 done
 step "50 questions read whole, every box read by its caption and its state"
+printf '%s\n' "${delays[@]}" | sort -n | awk '{ d[NR] = $1 } END {
+  printf "figures: Enter to the next question spoken, %d questions: median %.2f s, worst %.2f s\n",
+    NR, d[int((NR + 1) / 2)], d[NR] }'
 
 key Return
 expect 60 starts "$score_line" "the score box's text when it opens"
@@ -345,8 +348,5 @@ step "a fresh start after the results window"
 
 focus_kept
 step "the focus never on the page's body"
-printf '%s\n' "${delays[@]}" | sort -n | awk '{ d[NR] = $1 } END {
-  printf "figures: Enter to the next question spoken, %d questions: median %.2f s, worst %.2f s\n",
-    NR, d[int((NR + 1) / 2)], d[NR] }'
 
 echo PASS
