@@ -4,7 +4,9 @@
 # what it says shows up there before it exits.
 #
 # usage: orca-launcher.py LOGFILE [orca's own options...]
+import faulthandler
 import runpy
+import signal
 import sys
 
 from orca import debug
@@ -13,5 +15,8 @@ orca_main = runpy.run_path("/usr/bin/orca", run_name="orca_launcher")["main"]
 debug.debugLevel = debug.LEVEL_INFO
 debug.eventDebugLevel = debug.LEVEL_OFF
 debug.debugFile = open(sys.argv[1], "w", buffering=1, encoding="utf-8")
+# SIGUSR1 writes where every thread stands into the log: what a hung Orca
+# waits on.
+faulthandler.register(signal.SIGUSR1, file=debug.debugFile, all_threads=True)
 sys.argv = ["orca"] + sys.argv[2:]
 sys.exit(orca_main())

@@ -67,3 +67,65 @@ end_tagged() {
   [[ -n $pids ]] && kill -KILL $pids 2>/dev/null
   return 0
 }
+
+# --- a desktop session for a screen reader, shared by the Orca tests ---------
+# Each function takes the test's temporary folder WORK and leaves its logs
+# there.
+
+# private_home WORK: HOME and the XDG folders inside WORK.
+private_home() {
+  export HOME=$1/home XDG_CONFIG_HOME=$1/home/.config XDG_DATA_HOME=$1/home/.local/share
+  export XDG_CACHE_HOME=$1/home/.cache XDG_RUNTIME_DIR=$1/runtime
+  mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+}
+
+# start_session_bus WORK: a session bus of its own at WORK/bus, exported.
+start_session_bus() {
+  export DBUS_SESSION_BUS_ADDRESS=unix:path=$1/bus
+  dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS" >"$1/dbus.log" 2>&1 &
+  poll 15 test -S "$1/bus"
+}
+
+wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+# start_openbox WORK
+start_openbox() {
+  openbox >"$1/openbox.log" 2>&1 &
+  poll 15 wm_up
+}
+
+# start_speech WORK: speech-dispatcher with espeak-ng, started before Orca so
+# that Orca does not spawn one of its own; libao's null driver takes the
+# sound, as there is no sound card. Needs private_home first.
+start_speech() {
+  cp -r /etc/speech-dispatcher "$1/speechd"
+  echo 'AudioOutputMethod "libao"' >>"$1/speechd/speechd.conf"
+  echo 'default_driver=null' >"$HOME/.libao"
+  mkdir -p "$1/speechd-log" "$XDG_RUNTIME_DIR/speech-dispatcher"
+  speech-dispatcher --run-single --timeout 0 --config-dir "$1/speechd" --log-dir "$1/speechd-log" \
+    --communication-method unix_socket --socket-path "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock" \
+    --pid-file "$1/speechd.pid" >"$1/speechd.out" 2>&1 &
+  poll 60 grep -q 'waiting for clients' "$1/speechd-log/speech-dispatcher.log" 2>/dev/null
+}
+
+# start_orca WORK LOG: Orca with default preferences in WORK, its debug log
+# written line by line to LOG. The caller waits for its first words.
+start_orca() {
+  /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/orca-launcher.py" "$2" --user-prefs="$1/orca-prefs" \
+    >"$1/orca.out" 2>&1 &
+}
+
+# orca_utterances LOG FROM: what Orca said after line FROM of LOG, one a
+# line, each prefixed by its line number in the log and a tab.
+orca_utterances() {
+  grep -an " - SPEECH OUTPUT: '" "$1" 2>/dev/null | FROM=$2 awk '{
+      n = $0
+      sub(/:.*$/, "", n)
+      if (n + 0 <= ENVIRON["FROM"] + 0)
+        next
+      s = $0
+      sub(/^[0-9]+:.* - SPEECH OUTPUT: '\''/, "", s)
+      sub(/'\'' ?\{.*$/, "", s)
+      print n "\t" s
+    }'
+}
