@@ -69,14 +69,14 @@ export_key() {
   iconv -f UTF-16 -t UTF-8 "$work/export.reg" | tr -d '\r' >"$1"
 }
 # registry FILE: the whole registry, one key to a paragraph. Left out: the
-# display's devices (and Hardware, Windows' own record of this boot), which
+# display's devices and network cards (and Hardware, Windows' record of this boot), which
 # Wine's display driver writes anew at each start,
 # and the empty keys Windows Installer keeps its records in, which every
 # Windows has once it has installed a package.
 registry() {
   export_key "$work/registry.reg" || return 1
   awk 'BEGIN { RS = ""; ORS = "\n\n" }
-    /^\[HKEY_LOCAL_MACHINE\\(Hardware|System\\CurrentControlSet\\(Control\\Class|Control\\DeviceClasses|Enum))\\/ { next }
+    /^\[HKEY_LOCAL_MACHINE\\(Software\\(Wow6432Node\\)?Microsoft\\Windows NT\\CurrentVersion\\NetworkCards|Hardware|System\\CurrentControlSet\\(Control\\Class|Control\\DeviceClasses|Enum))\\/ { next }
     !/\n/ && /\\Installer(\\[^]]*)?\]$/ { next }
     { print }' "$work/registry.reg" >"$1"
 }
