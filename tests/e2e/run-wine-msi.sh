@@ -69,13 +69,14 @@ export_key() {
   iconv -f UTF-16 -t UTF-8 "$work/export.reg" | tr -d '\r' >"$1"
 }
 # registry FILE: the whole registry, one key to a paragraph. Left out: the
-# display's devices, which Wine's display driver writes anew at each start,
+# display's devices and network cards (and Hardware, Windows' record of this boot), which
+# Wine's display driver writes anew at each start,
 # and the empty keys Windows Installer keeps its records in, which every
 # Windows has once it has installed a package.
 registry() {
   export_key "$work/registry.reg" || return 1
   awk 'BEGIN { RS = ""; ORS = "\n\n" }
-    /^\[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\(Control\\Class|Control\\DeviceClasses|Enum)\\/ { next }
+    /^\[HKEY_LOCAL_MACHINE\\(Software\\(Wow6432Node\\)?Microsoft\\Windows NT\\CurrentVersion\\NetworkCards|Hardware|System\\CurrentControlSet\\(Control\\Class|Control\\DeviceClasses|Enum))\\/ { next }
     !/\n/ && /\\Installer(\\[^]]*)?\]$/ { next }
     { print }' "$work/registry.reg" >"$1"
 }
@@ -89,6 +90,8 @@ same_as_before() { # same_as_before WHEN
 }
 
 work_win=$(windows_path "$work")
+# Asked before the snapshot: cscript registers its own interfaces when first run.
+programs_win=$(all_users_programs)
 drive_c_files >"$work/files-before.txt"
 registry "$work/registry-before.txt" || fail "cannot export the registry"
 step "drive C: and the registry before: $(wc -l <"$work/files-before.txt") files and folders, $(grep -c '^\[' "$work/registry-before.txt") keys"
@@ -212,7 +215,6 @@ msiexec_status /i "$(windows_path "$msi")" /qn
 same_tree "$portable" "the portable copy"
 step "installed $(find "$prog_dir" -type f | wc -l) files into $install_dir, exactly the portable copy's"
 
-programs_win=$(all_users_programs)
 [[ -n $programs_win ]] || fail "Windows names no Start-menu folder for all users"
 lnk=$(unix_path "$programs_win")/$shortcut_name
 [[ -f $lnk ]] || fail "no shortcut «$shortcut_name» in $programs_win; shortcuts: $(find "$drive_c" -name '*.lnk' -path '*Тест*')"
