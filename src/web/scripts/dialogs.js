@@ -51,7 +51,13 @@ function setUpDialogs() {
   });
 
   const form2 = dialogById('Form2');
-  byId('Form2Close').addEventListener('click', () => { if (!box.open) form2.close(); });
+  // The page is live again before the window closes, so that the focus goes
+  // back into it on its way to the question, not to the body.
+  const closeForm2 = () => {
+    byId('Form1').inert = false;
+    form2.close();
+  };
+  byId('Form2Close').addEventListener('click', () => { if (!box.open) closeForm2(); });
   form2.addEventListener('close', () => Form2Closed());
 
   // Esc closes the topmost dialog only. Handled here, not left to the
@@ -64,9 +70,12 @@ function setUpDialogs() {
       closeMessageDlg();
     } else if (form2.open) {
       e.preventDefault();
-      form2.close();
+      closeForm2();
     }
   }, true);
   // Other close requests (a phone's back button) come as cancel events.
-  form2.addEventListener('cancel', (e) => { if (box.open) e.preventDefault(); });
+  form2.addEventListener('cancel', (e) => {
+    if (box.open) e.preventDefault();
+    else byId('Form1').inert = false;
+  });
 }

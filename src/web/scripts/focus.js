@@ -5,12 +5,20 @@
 // it was. So the focus is never left on the page's body.
 'use strict';
 
-// If the field has the focus already it is moved off and back, or nothing
-// would be read.
+// A focus that stays on the field is no news to a screen reader, nor is a
+// step aside and back (Firefox tells Orca of it too late), so then the
+// question is told through a live region instead.
 function focusQuestion() {
   const field = memo();
-  if (document.activeElement === field) byId('Button2').focus();
-  field.focus();
+  if (document.activeElement !== field) {
+    field.focus();
+    return;
+  }
+  const said = byId('Memo1Said');
+  const text = field.getAttribute('aria-label') || '';
+  // Emptied first, so that the same question told twice is still news.
+  said.textContent = '';
+  requestAnimationFrame(() => { said.textContent = text; });
 }
 
 // The window on top: the box, else the results window, else the page.
