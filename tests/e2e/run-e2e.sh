@@ -98,13 +98,6 @@ theme() {
 
 # --- helpers on windows ----------------------------------------------------
 
-find_visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
-# wait_window SECONDS REGEX: prints the id of the first visible window so named.
-wait_window() {
-  local id
-  id=$(timeout "$1" xdotool search --sync --onlyvisible --name "$2" 2>/dev/null | head -n 1)
-  [[ -n $id ]] && echo "$id"
-}
 is_active() { [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]]; }
 no_window() { [[ -z $(find_visible "$1") ]]; }
 results_absent() { no_window "^${results_title}\$"; }

@@ -293,20 +293,14 @@ step "removed: drive C: and the registry as before the package"
 
 # --- the MSI package over the NSIS installer's copy ----------------------------------------
 
-# Not yet seen to work under Wine: msiexec ends with 1603, but its AppSearch
-# finds no NSIS entry, so the refusal cannot be told from another failure.
-# HQ_MSI_OVER_NSIS=1 runs the case.
-if [[ ${HQ_MSI_OVER_NSIS:-} != 1 ]]; then
-  echo "PASS: MSI package installed silently, files, all-users shortcut, entry, 50 answers by keys, NSIS refused, upgraded to $later_version in place, downgrade refused, removed without a trace ($((SECONDS - started)) s)"
-  exit 0
-fi
 step "the NSIS installer: $(basename "$setup") /S, then the package over its copy"
 timeout 300 "$wine" "$setup" /S >"$work/setup.log" 2>&1
 status=$?
 ((status == 0)) || fail "the NSIS installer ended with status $status"
 msiexec_status /i "$(windows_path "$msi")" /qn
 ((status == refused)) || fail "the package over the NSIS copy ended with status $status, not $refused (1603, refused)"
-why=$(refused_by NSIS_COPY "\"$install_dir\\uninstall.exe\"") || fail "the package over the NSIS copy: $why"
+# As Wine holds it (its log shows), the value lacks its closing quote.
+why=$(refused_by NSIS_COPY "\"$install_dir\\uninstall.exe") || fail "the package over the NSIS copy: $why"
 [[ -z $(entries | grep -vx 'history-quiz') ]] || fail "the package made an entry over the NSIS copy: $(entries)"
 diff -r -x uninstall.exe "$portable" "$prog_dir" >"$work/diff.txt" || fail "the NSIS copy changed: $(head "$work/diff.txt")"
 timeout 300 "$wine" "$install_dir\\uninstall.exe" /S >"$work/uninstall.log" 2>&1 || fail "the NSIS uninstaller failed"

@@ -26,7 +26,8 @@ cleanup() {
     timeout 30 "$wineserver" -w 2>/dev/null
   fi
   end_tagged "HQ_WINE_RUN=$work"
-  rm -rf "$work"
+  # HQ_KEEP_WORK=1 keeps the prefix and the logs, to look into a failure.
+  [[ ${HQ_KEEP_WORK:-} == 1 ]] && echo "work folder kept: $work" || rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'fail "interrupted"' INT TERM HUP
@@ -143,13 +144,6 @@ REG
 
 # --- helpers on windows ----------------------------------------------------
 
-find_visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
-# wait_window SECONDS REGEX: prints the id of the first visible window so named.
-wait_window() {
-  local id
-  id=$(timeout "$1" xdotool search --sync --onlyvisible --name "$2" 2>/dev/null | head -n 1)
-  [[ -n $id ]] && echo "$id"
-}
 # is_active WID: Wine draws the active window's caption blue, the others'
 # grey; a point right of the title and left of the caption's buttons.
 is_active() {

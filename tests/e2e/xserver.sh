@@ -129,3 +129,17 @@ orca_utterances() {
       print n "\t" s
     }'
 }
+
+# find_visible REGEX: the id of the first visible window so named, if any.
+find_visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
+# wait_window SECONDS REGEX: prints the id of the first visible window so
+# named. Searched again and again: xdotool's own --sync gives up at the first
+# X error, as when a window it is reading is destroyed at that moment.
+wait_window() {
+  local deadline=$((SECONDS + $1)) id
+  until id=$(find_visible "$2") && [[ -n $id ]]; do
+    ((SECONDS >= deadline)) && return 1
+    sleep 0.1
+  done
+  echo "$id"
+}
