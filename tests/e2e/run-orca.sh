@@ -16,7 +16,6 @@ export LC_ALL=C.UTF-8
   exit 2
 }
 bin=$(realpath "$1")
-here=$(dirname "$(realpath "$0")")
 
 readonly quiz_title='Тестирование по дисциплине "История" №1'
 readonly results_title='Список неправильно отвеченных вопросов'
@@ -54,18 +53,7 @@ step() { echo "-- $*"; }
 
 # utterances FROM: what Orca said after line FROM of its log, one a line,
 # each prefixed by its line number in the log and a tab.
-utterances() {
-  grep -an " - SPEECH OUTPUT: '" "$log" 2>/dev/null | FROM=$1 awk '{
-      n = $0
-      sub(/:.*$/, "", n)
-      if (n + 0 <= ENVIRON["FROM"] + 0)
-        next
-      s = $0
-      sub(/^[0-9]+:.* - SPEECH OUTPUT: '\''/, "", s)
-      sub(/'\'' ?\{.*$/, "", s)
-      print n "\t" s
-    }'
-}
+utterances() { orca_utterances "$log" "$1"; }
 
 # said ERE: true once Orca has said, after line $from, an utterance that
 # matches ERE as a whole; sets $heard to it and moves $from past it.
@@ -90,41 +78,17 @@ reported_text() {
   grep -aqF "OBJECT EVENT: object:text-changed:insert (0, ${#1}, $shown)" "$log"
 }
 
-# --- X server, window manager, session bus -----------------------------------
+# --- X server, window manager, session bus, speech, Orca -----------------------
 
 start_xvfb "$work/xvfb.log" || fail "could not start Xvfb"
 step "Xvfb on $display"
 
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
-export XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-
-export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/bus
-dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS" >"$work/dbus.log" 2>&1 &
-poll 15 test -S "$work/bus" || fail "the session bus did not start"
-
-openbox >"$work/openbox.log" 2>&1 &
-wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-poll 15 wm_up || fail "openbox did not come up"
+private_home "$work"
+start_session_bus "$work" || fail "the session bus did not start"
+start_openbox "$work" || fail "openbox did not come up"
 step "session bus and openbox up"
-
-# --- speech: speech-dispatcher with espeak-ng, sound to nowhere -----------------
-
-# The test's own speech-dispatcher, started before Orca so that Orca does not
-# spawn one of its own; libao's null driver takes the sound, as there is no
-# sound card.
-cp -r /etc/speech-dispatcher "$work/speechd"
-echo 'AudioOutputMethod "libao"' >>"$work/speechd/speechd.conf"
-echo 'default_driver=null' >"$HOME/.libao"
-mkdir -p "$work/speechd-log" "$XDG_RUNTIME_DIR/speech-dispatcher"
-speech-dispatcher --run-single --timeout 0 --config-dir "$work/speechd" --log-dir "$work/speechd-log" \
-  --communication-method unix_socket --socket-path "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock" \
-  --pid-file "$work/speechd.pid" >"$work/speechd.out" 2>&1 &
-speechd_ready() { grep -q 'waiting for clients' "$work/speechd-log/speech-dispatcher.log" 2>/dev/null; }
-poll 60 speechd_ready || fail "speech-dispatcher did not start: $(tail -n 5 "$work/speechd.out")"
-
-/usr/bin/python3 "$here/orca-launcher.py" "$log" --user-prefs="$work/orca-prefs" >"$work/orca.out" 2>&1 &
+start_speech "$work" || fail "speech-dispatcher did not start: $(tail -n 5 "$work/speechd.out")"
+start_orca "$work" "$log"
 poll 90 said "^Screen reader on\\.\$" || fail "Orca did not start: $(tail -n 5 "$work/orca.out")"
 step "Orca speaking"
 
