@@ -131,10 +131,19 @@ orca_utterances() {
 }
 
 # find_visible REGEX: the id of the first visible window so named, if any.
-find_visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
+# Debian 12's xdotool (3.20160805) ends its search at the first BadWindow, a
+# window destroyed while it reads it (fixed upstream in 2021, xdotool#335):
+# then it searches again, so that "none" means none.
+find_visible() {
+  local res
+  for _ in 1 2 3 4 5; do
+    res=$(xdotool search --onlyvisible --name "$1" 2>&1)
+    [[ $res == *'X Error'* ]] || break
+  done
+  grep -m 1 -x '[0-9]\+' <<<"$res"
+}
 # wait_window SECONDS REGEX: prints the id of the first visible window so
-# named. Searched again and again: xdotool's own --sync gives up at the first
-# X error, as when a window it is reading is destroyed at that moment.
+# named, searching until it shows.
 wait_window() {
   local deadline=$((SECONDS + $1)) id
   until id=$(find_visible "$2") && [[ -n $id ]]; do
