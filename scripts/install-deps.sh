@@ -23,6 +23,11 @@ for p in "${packages[@]}"; do
 done
 if ((${#missing[@]})); then
   echo "installing: ${missing[*]}"
-  apt-get update -q
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+  # Two of our scripts installing at once (a build beside a test run) wait for
+  # each other instead of failing on dpkg's lock.
+  exec 9>/var/lock/history-quiz-apt.lock
+  flock 9
+  apt=(apt-get -o DPkg::Lock::Timeout=900)
+  "${apt[@]}" update -q
+  DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -q --no-install-recommends "${missing[@]}"
 fi
