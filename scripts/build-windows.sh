@@ -7,6 +7,7 @@
 #   build-windows/history-quiz-1.0.0-windows-x64.zip   the portable copy
 #   build-windows/history-quiz-1.0.0-x64.msi           the MSI package, for Group Policy
 # Its tests run under Wine: ctest --test-dir build-windows
+# With --qt-only it stops once Qt for Windows is in its cache.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 here=$PWD
@@ -27,6 +28,8 @@ scripts/install-deps.sh "${packages[@]}"
 step "2/4 Qt for Windows (built once, about an hour; then taken from the cache)"
 qt=$(scripts/build-qt-windows.sh)
 step "    Qt for Windows in $qt"
+# scripts/test.sh builds Qt first, beside the Linux tests, and the quiz later.
+[[ ${1:-} == --qt-only ]] && exit 0
 
 step "3/4 configuring $build"
 # Qt's toolchain file loads ours, from this tree wherever Qt was built from.
