@@ -42,10 +42,10 @@ Suites: bookworm bookworm-updates
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SRC
-    apt-get update -q >&2
+    "$here/scripts/apt.sh" update -q >&2
   fi
   mkdir -p "$cache/src"
-  (cd "$cache/src" && apt-get source -q "qt6-base=$version+dfsg-10" >&2)
+  (cd "$cache/src" && "$here/scripts/apt.sh" source -q "qt6-base=$version+dfsg-10" >&2)
 fi
 
 build=$cache/build-$key

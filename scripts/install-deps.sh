@@ -23,11 +23,7 @@ for p in "${packages[@]}"; do
 done
 if ((${#missing[@]})); then
   echo "installing: ${missing[*]}"
-  # Two of our scripts installing at once (a build beside a test run) wait for
-  # each other instead of failing on dpkg's lock.
-  exec 9>/var/lock/history-quiz-apt.lock
-  flock 9
-  apt=(apt-get -o DPkg::Lock::Timeout=900)
-  "${apt[@]}" update -q
-  DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -q --no-install-recommends "${missing[@]}"
+  here=$(dirname "$0")
+  "$here/apt.sh" update -q
+  DEBIAN_FRONTEND=noninteractive "$here/apt.sh" install -y -q --no-install-recommends "${missing[@]}"
 fi
