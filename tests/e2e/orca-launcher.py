@@ -12,6 +12,9 @@ import sys
 from orca import debug
 
 orca_main = runpy.run_path("/usr/bin/orca", run_name="orca_launcher")["main"]
+# Orca refuses to start while any other Orca of this user runs (a tester's own,
+# or another test's on its own X server and bus); ours shares nothing with them.
+orca_main.__globals__["otherOrcas"] = lambda: []
 debug.debugLevel = debug.LEVEL_INFO
 debug.eventDebugLevel = debug.LEVEL_OFF
 debug.debugFile = open(sys.argv[1], "w", buffering=1, encoding="utf-8")
