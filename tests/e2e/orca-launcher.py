@@ -12,6 +12,10 @@ import sys
 from orca import debug
 
 orca_main = runpy.run_path("/usr/bin/orca", run_name="orca_launcher")["main"]
+# Orca refuses to start while any other process of this user is named orca,
+# though each test's Orca has its own X server, buses and speech: another
+# test running at the same time is no conflict.
+orca_main.__globals__["otherOrcas"] = lambda: []
 debug.debugLevel = debug.LEVEL_INFO
 debug.eventDebugLevel = debug.LEVEL_OFF
 debug.debugFile = open(sys.argv[1], "w", buffering=1, encoding="utf-8")
