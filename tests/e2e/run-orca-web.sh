@@ -12,7 +12,8 @@
 # once from «Принять ответ») and the question heard again after it, the score
 # once when its box opens, the results list by its name from its first line, a
 # fresh question 1 after it with nothing else said before it, and the focus
-# never on the page's body. The window is 800 by 700, so that questions wrap.
+# never on the page's body, and «Выход» twice from the question field, the
+# question heard each time. The window is 800 by 700, so that questions wrap.
 #
 # usage: run-orca-web.sh path/to/history-quiz.html path/to/quiz-dump
 #   quiz-dump: the native core's texts (tests/wasm/quiz-dump.cpp)
@@ -439,12 +440,13 @@ printf '%s\n' "${delays[@]}" | sort -n | awk '{ d[NR] = $1 } END {
 mark
 opened=$from
 key Return
-expect 60 starts "$score_line" "the score box's text when it opens"
-# The box shows the score on two lines; Orca says them as one, which its log
-# keeps on one line or, with the line break said, on two: the percentage then
-# stands at the start of the next.
+expect 60 has "$score_line" "the score box's text when it opens"
+# The box shows the score on two lines; Orca says them as one, after the
+# box's title, which its log keeps on one line or, with the line break said,
+# on two: the percentage then stands at the start of the next.
 percent=$(sed -n "$((from + 1)){s/^ *//;p}" "$log")
-[[ $heard == "$score_line $score_percent"* || ($heard == "$score_line" && $percent == "$score_percent"*) ]] ||
+score_said=${heard#Warning }
+[[ $score_said == "$score_line $score_percent"* || ($score_said == "$score_line" && $percent == "$score_percent"*) ]] ||
   fail "the score read as «$heard» «$percent», not «$score_line» «$score_percent»"
 step "the score: «$heard»"
 said_once "$opened" "$score_line" "as the score box opened"
@@ -476,6 +478,16 @@ poll 60 quiet || fail "Orca did not fall quiet after question 1"
 said_since "$from" | names_control &&
   flaw "after question 1, the results window closed: $(said_since "$from" | paste -sd ' ')"
 step "a fresh start after the results window"
+
+# «Выход» (Alt with the key of В) from the question field, twice: the focus
+# stays on the field, so each fresh question 1 is told through the live
+# region, and the same text told twice must be heard twice.
+for i in 1 2; do
+  mark
+  key alt+d
+  expect 60 starts "Вопрос №1. ${question[1]}" "question 1 after «Выход» from its field, time $i"
+  step "«Выход» from the question field, time $i: «$heard»"
+done
 
 focus_kept
 step "the focus never on the page's body"
