@@ -221,9 +221,14 @@ focus_kept() {
 }
 # hear_question N [WHY]: Orca reads question N whole, «Вопрос №N. <question>»:
 # the question field's name as the focus comes to it, its role after it.
+# A question whose line at the caret, read after the field's role, is not
+# the whole text wraps in the field.
+declare -A wrapped=()
 hear_question() {
   expect 60 starts "Вопрос №$1. ${question[$1]}" "question $1 whole${2:+ $2}"
   echo "   question $1: «$heard»"
+  local line=${heard#*" read only entry "}
+  [[ $line != "$heard" && $line != "${question[$1]}" ]] && wrapped[$1]=1
   focus_kept
 }
 # to_box N K: Tab from the question field through the boxes to box K of
@@ -433,6 +438,8 @@ for n in $(seq 1 50); do
   delays+=("$(spoken_after "$sent")")
 done
 step "50 questions read whole, every box read by its caption and its state"
+((${#wrapped[@]})) || fail "no question wraps in the field: the window is too wide for this test"
+step "questions that wrap in the field: ${#wrapped[@]} (№$(printf '%s\n' "${!wrapped[@]}" | sort -n | paste -sd ' '))"
 printf '%s\n' "${delays[@]}" | sort -n | awk '{ d[NR] = $1 } END {
   printf "figures: Enter to the next question spoken, %d questions: median %.2f s, worst %.2f s\n",
     NR, d[int((NR + 1) / 2)], d[NR] }'
