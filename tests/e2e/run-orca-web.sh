@@ -471,8 +471,8 @@ if [[ $heard != "$results_title read only entry "* ]]; then
 elif [[ -z $first_line || $first_missed != "$first_line"* ]]; then
   flaw "the results list not read from its first line «$first_missed»: «$first_line»"
 fi
-# Closed by its close box, one step back from the list; then question 1 with
-# nothing said before it, nor after it of another control.
+# Closed by its close box, one step back from the list; then question 1,
+# once, with nothing said before it, nor after it of another control.
 key shift+Tab
 expect 60 starts "Закрыть" "the results window's close box"
 step "its close box: «$heard»"
@@ -481,7 +481,7 @@ closed=$from
 key space
 hear_question 1 "after the results window closed"
 nothing_before "$closed" "between the results window's close and question 1"
-poll 60 quiet || fail "Orca did not fall quiet after question 1"
+said_once "$closed" "Вопрос №1. ${question[1]}" "after the results window closed"
 said_since "$from" | names_control &&
   flaw "after question 1, the results window closed: $(said_since "$from" | paste -sd ' ')"
 step "a fresh start after the results window"
