@@ -335,15 +335,21 @@ refuse() {
   mark
 }
 # tick_by_digits N: the digits digits[N], each ticking or unticking its box,
-# which takes the focus and is read by its caption and new state.
+# which takes the focus and is read by its caption and new state; the first,
+# from the question field, enters the group, read by its name first.
 tick_by_digits() {
-  local k state
+  local k state before entered=''
   declare -A on=()
   for k in ${digits[$1]}; do
     if [[ -n ${on[$k]:-} ]]; then unset "on[$k]"; state="not checked"; else on[$k]=1; state=checked; fi
+    before=$from
     key "$k"
     expect 60 is "${option[$1,$k]} check box $state." "«$state» on the digit $k at question $1"
     step "the digit $k at question $1: «$heard»"
+    [[ -n $entered ]] && continue
+    entered=1
+    said_since "$before" "$from" | grep -qxF "«Вопрос №$1 panel.»" ||
+      flaw "the group not read as «Вопрос №$1» as the digit $k entered it: $(said_since "$before" "$from" | paste -sd ' ')"
   done
 }
 
