@@ -6,10 +6,14 @@
 # Orca says is read from its debug log, each step waits for the speech it
 # expects, and every text is held against the native quiz core's: question 1
 # read whole on arrival and each next one after Enter (once from the question
-# field itself), every box by its caption and state on Tab and Space, the
-# warning's text on an empty answer (closed by Enter, then by Esc) and the
-# score's when the box opens, the results window, a fresh question 1 after it,
-# and the focus never on the page's body.
+# field itself), every box by its caption and state on Tab and Space, several
+# digits on one question each ticking or unticking its box, the warning's text
+# once on an empty answer (twice on one question, closed by Enter, then by Esc,
+# once from «Принять ответ») and the question heard again after it, the score
+# once when its box opens, the results list by its name from its first line, a
+# fresh question 1 after it with nothing else said before it, and the focus
+# never on the page's body, and «Выход» twice from the question field, the
+# question heard each time. The window is 800 by 700, so that questions wrap.
 #
 # usage: run-orca-web.sh path/to/history-quiz.html path/to/quiz-dump
 #   quiz-dump: the native core's texts (tests/wasm/quiz-dump.cpp)
@@ -102,8 +106,10 @@ key() { xdotool key --clearmodifiers "$@"; }
 # --- what the page must show: the native core's texts --------------------------
 
 # Each question n gets option tick[n] ticked, which Tab reaches from the
-# question field in tick[n] steps; the score for that is the core's.
-declare -A question option tick
+# question field in tick[n] steps, or on a few questions the digits digits[n],
+# each one ticking or unticking its option; the score for that is the core's.
+declare -A question option tick count
+declare -A digits=([7]="1 2" [14]="1 2 3" [42]="2 4 2")
 # texts TICKS...: the native core's questions, one a line («N, count,
 # question, options» by tabs), then «score» and the score's two lines.
 texts() {
@@ -114,24 +120,36 @@ bank, run = (json.load(open(f, encoding="utf-8")) for f in sys.argv[1:])
 for n, q in enumerate(bank, 1):
     print("\t".join([str(n), str(q["count"]), q["text"]] + q["options"][: q["count"]]))
 print("score\t" + run["score"].replace("\r", "\t"))
+print("missed\t" + (run["missed"] or [""])[0])
 ' "$work/bank.json" "$work/run.json"
 }
 ticks=()
 while IFS=$'\t' read -r n c _; do
-  [[ $n == score ]] && continue
+  [[ $n == score || $n == missed ]] && continue
   t=00000
-  k=$(((n - 1) % c + 1))
-  ticks+=("${t:0:k-1}1${t:k}")
+  if [[ -n ${digits[$n]:-} ]]; then
+    for k in ${digits[$n]}; do
+      ((k <= c)) || { echo "FAIL: question $n has no option $k" && exit 1; }
+      t="${t:0:k-1}$((1 - ${t:k-1:1}))${t:k}"
+    done
+  else
+    k=$(((n - 1) % c + 1))
+    t="${t:0:k-1}1${t:k}"
+  fi
+  ticks+=("$t")
 done < <(texts $(printf '10000 %.0s' $(seq 1 50)))
 ((${#ticks[@]} == 50)) || fail "the core gave ${#ticks[@]} questions, not 50"
 while IFS=$'\t' read -r n c q rest; do
   [[ $n == score ]] && { score_line=$c score_percent=$q; continue; }
+  [[ $n == missed ]] && { first_missed=$c; continue; }
   question[$n]=$q
+  count[$n]=$c
   IFS=$'\t' read -r -a opts <<<"$rest"
   for k in $(seq 1 "$c"); do option[$n,$k]=${opts[k - 1]}; done
   tick[$n]=$(((n - 1) % c + 1))
 done < <(texts "${ticks[@]}")
 [[ $score_line == "Правильных ответов: "* && -n $score_percent ]] || fail "the core gave no score"
+[[ -n $first_missed ]] || fail "the core's list of missed questions is empty for this run"
 
 # --- X server, window manager, session bus, speech, Orca --------------------------
 
@@ -181,6 +199,12 @@ user_pref("browser.sessionstore.resume_from_crash", false);
 user_pref("toolkit.startup.max_resumed_crashes", -1);
 user_pref("browser.tabs.warnOnClose", false);
 EOF
+# The window 800 by 700, as Firefox keeps a window's size in the profile: on
+# a screen that size questions wrap in the field.
+cat >"$profile/xulstore.json" <<'EOF'
+{"chrome://browser/content/browser.xhtml": {"main-window":
+  {"screenX": "0", "screenY": "0", "width": "800", "height": "700", "sizemode": "normal"}}}
+EOF
 mark
 MOZ_CRASHREPORTER_DISABLE=1 firefox-esr --no-remote --new-instance --profile "$profile" "file://$page" \
   >"$work/firefox.out" 2>&1 &
@@ -197,9 +221,14 @@ focus_kept() {
 }
 # hear_question N [WHY]: Orca reads question N whole, «Вопрос №N. <question>»:
 # the question field's name as the focus comes to it, its role after it.
+# A question whose line at the caret, read after the field's role, is not
+# the whole text wraps in the field.
+declare -A wrapped=()
 hear_question() {
   expect 60 starts "Вопрос №$1. ${question[$1]}" "question $1 whole${2:+ $2}"
   echo "   question $1: «$heard»"
+  local line=${heard#*" read only entry "}
+  [[ $line != "$heard" && $line != "${question[$1]}" ]] && wrapped[$1]=1
   focus_kept
 }
 # to_box N K: Tab from the question field through the boxes to box K of
@@ -239,6 +268,91 @@ space() {
   expect 60 is "$1" "«$1» on Space"
 }
 
+# flaw WHAT: a fault in what the student hears that leaves the run able to go
+# on; the run goes on, so that one run tells them all, and fails at its end.
+flaws=()
+flaw() {
+  echo "FLAW: $*"
+  flaws+=("$*")
+}
+# quiet: Orca has written nothing to its log for 2 s, so what it had to say
+# is all said.
+quiet() {
+  local size
+  size=$(wc -l <"$log")
+  sleep 2
+  ((size == $(wc -l <"$log")))
+}
+# said_since LINE [TO]: what Orca said after line LINE of its log (and before
+# line TO), one a line, each quoted.
+said_since() {
+  orca_utterances "$log" "$1" | awk -F '\t' -v to="${2:-0}" 'to == 0 || $1 < to { print "«" $2 "»" }'
+}
+# said_once LINE TEXT WHAT: once Orca is quiet, TEXT is in one utterance only
+# of those after line LINE.
+said_once() {
+  poll 60 quiet || fail "Orca did not fall quiet $3"
+  local times
+  times=$(said_since "$1" | grep -cF -- "$2")
+  ((times == 1)) || flaw "Orca said «$2» $times times $3: $(said_since "$1" | grep -F -- "$2" | paste -sd ' ')"
+}
+# names_control: a line of Orca's that names a control or a place on the
+# page; its «leaving panel.» as the focus leaves the group is none, nor the
+# echo of a key.
+names_control() { grep -v '^«leaving ' | grep -qE 'check box|push button|panel|main content|entry|dialog'; }
+# nothing_before LINE WHAT: Orca named no control and no place on the page
+# between line LINE and the utterance at line $from.
+nothing_before() {
+  local before
+  before=$(said_since "$1" "$from")
+  [[ -n $before ]] && echo "   before it: $(paste -sd ' ' <<<"$before")"
+  names_control <<<"$before" && flaw "Orca said $(paste -sd ' ' <<<"$before") $2"
+  return 0
+}
+# refuse N CLOSE WHY: Enter with nothing ticked: the warning's text said once
+# as it opens, the box closed by the key CLOSE, and question N heard again,
+# once, with nothing else said between the box's close and the question.
+refuse() {
+  local opened closed
+  mark
+  opened=$from
+  key Return
+  expect 60 has "Ответ не выбран" "the warning's text when it opens $3"
+  step "the empty answer $3: «$heard»"
+  said_once "$opened" "Ответ не выбран" "as the warning opened $3"
+  mark
+  closed=$from
+  key "$2"
+  back_on_question "$1" "after the warning closed $3"
+  from=$closed
+  if poll 60 said starts "Вопрос №$1. ${question[$1]}"; then
+    echo "   question $1 again: «$heard»"
+    nothing_before "$closed" "before question $1 after the warning closed $3"
+    said_once "$closed" "Вопрос №$1. ${question[$1]}" "after the warning closed $3"
+  else
+    flaw "Orca did not say question $1 again after the warning closed $3"
+  fi
+  mark
+}
+# tick_by_digits N: the digits digits[N], each ticking or unticking its box,
+# which takes the focus and is read by its caption and new state; the first,
+# from the question field, enters the group, read by its name first.
+tick_by_digits() {
+  local k state before entered=''
+  declare -A on=()
+  for k in ${digits[$1]}; do
+    if [[ -n ${on[$k]:-} ]]; then unset "on[$k]"; state="not checked"; else on[$k]=1; state=checked; fi
+    before=$from
+    key "$k"
+    expect 60 is "${option[$1,$k]} check box $state." "«$state» on the digit $k at question $1"
+    step "the digit $k at question $1: «$heard»"
+    [[ -n $entered ]] && continue
+    entered=1
+    said_since "$before" "$from" | grep -qxF "«Вопрос №$1 panel.»" ||
+      flaw "the group not read as «Вопрос №$1» as the digit $k entered it: $(said_since "$before" "$from" | paste -sd ' ')"
+  done
+}
+
 # On a page's load Orca reads it all from the top (its "say all on load"). A
 # key pressed before that reading ends stops it there and moves the focus to
 # the spot reached (the menu's «Выход», say), whatever the page does, so the
@@ -259,6 +373,10 @@ question_one_read() {
     grep -aqF "WEB SAY ALL: [entry | Вопрос №1. ${question[1]}] 'Вопрос №1. ${question[1]}'" "$log"
 }
 poll 180 question_one_read || fail "Orca did not say question 1 whole on arrival"
+firefox_window=$(wait_window 60 'Mozilla Firefox$') || fail "no Firefox window"
+eval "$(xdotool getwindowgeometry --shell "$firefox_window")"
+[[ $WIDTH == 800 && $HEIGHT == 700 ]] || fail "the Firefox window is ${WIDTH}x$HEIGHT, not 800x700"
+step "the window: ${WIDTH}x$HEIGHT"
 poll 120 page_read || fail "Orca's reading of the page on its load did not end"
 mark
 question_one_at=$from
@@ -285,23 +403,28 @@ fi
 
 for n in $(seq 1 50); do
   case $n in
-    3) # Nothing ticked: the warning is read, and the same question goes on.
-      key Return
-      expect 60 has "Ответ не выбран" "the warning's text when it opens"
-      step "the empty answer: «$heard»"
-      key Return
-      back_on_question 3 "after the warning closed by Enter"
+    3) # Nothing ticked: the warning is read, and the same question goes on;
+      # twice, as the same question told twice must still be heard twice.
+      refuse 3 Return "by Enter"
+      refuse 3 Return "by Enter, a second time on question 3"
       ;;
     7) # The same, the box closed by Esc.
-      key Return
-      expect 60 has "Ответ не выбран" "the warning's text when it opens"
-      key Escape
-      back_on_question 7 "after the warning closed by Esc"
+      refuse 7 Escape "by Esc"
+      ;;
+    21) # The same from «Принять ответ», past every box.
+      to_box 21 "${count[21]}"
+      key Tab
+      expect 60 is "Принять ответ push button." "«Принять ответ» after the last box"
+      refuse 21 Return "from «Принять ответ»"
       ;;
   esac
-  # Question 1's box 1 has the focus already.
-  ((n == 1)) || to_box "$n" "${tick[$n]}"
-  space checked
+  if [[ -n ${digits[$n]:-} ]]; then
+    tick_by_digits "$n"
+  else
+    # Question 1's box 1 has the focus already.
+    ((n == 1)) || to_box "$n" "${tick[$n]}"
+    space checked
+  fi
   if ((n % 10 == 5)); then
     # A tick taken back and given again, the state read each time.
     space "not checked"
@@ -321,37 +444,70 @@ for n in $(seq 1 50); do
   delays+=("$(spoken_after "$sent")")
 done
 step "50 questions read whole, every box read by its caption and its state"
+((${#wrapped[@]})) || fail "no question wraps in the field: the window is too wide for this test"
+step "questions that wrap in the field: ${#wrapped[@]} (№$(printf '%s\n' "${!wrapped[@]}" | sort -n | paste -sd ' '))"
 printf '%s\n' "${delays[@]}" | sort -n | awk '{ d[NR] = $1 } END {
   printf "figures: Enter to the next question spoken, %d questions: median %.2f s, worst %.2f s\n",
     NR, d[int((NR + 1) / 2)], d[NR] }'
 
+mark
+opened=$from
 key Return
-expect 60 starts "$score_line" "the score box's text when it opens"
-# The box shows the score on two lines; Orca says them as one, which its log
-# keeps on one line or, with the line break said, on two: the percentage then
-# stands at the start of the next.
+expect 60 has "$score_line" "the score box's text when it opens"
+# The box shows the score on two lines; Orca says them as one, after the
+# box's title, which its log keeps on one line or, with the line break said,
+# on two: the percentage then stands at the start of the next.
 percent=$(sed -n "$((from + 1)){s/^ *//;p}" "$log")
-[[ $heard == "$score_line $score_percent"* || ($heard == "$score_line" && $percent == "$score_percent"*) ]] ||
+score_said=${heard#Warning }
+[[ $score_said == "$score_line $score_percent"* || ($score_said == "$score_line" && $percent == "$score_percent"*) ]] ||
   fail "the score read as «$heard» «$percent», not «$score_line» «$score_percent»"
 step "the score: «$heard»"
+said_once "$opened" "$score_line" "as the score box opened"
 
+# The list, by its name, from its first line: the start of the first missed
+# question.
+mark
 key Return
-# Orca at times says nothing as the score box closes (its caption is lost):
-# a known gap, told here, not failed; the close box below must still be read.
-if poll 20 said has "$results_title"; then
-  step "the results window: «$heard»"
-else
-  step "NOTE: Orca said nothing of the results window as the score box closed"
+expect 60 has "read only entry" "the results list as the score box closed"
+step "the results list: «$heard»"
+first_line=${heard#"$results_title read only entry "}
+first_line=${first_line%"${first_line##*[! ]}"}
+if [[ $heard != "$results_title read only entry "* ]]; then
+  flaw "the results list not named «$results_title»: «$heard»"
+elif [[ -z $first_line || $first_missed != "$first_line"* ]]; then
+  flaw "the results list not read from its first line «$first_missed»: «$first_line»"
 fi
-# Closed by its close box, one step back from the list.
+# Closed by its close box, one step back from the list; then question 1,
+# once, with nothing said before it, nor after it of another control.
 key shift+Tab
 expect 60 starts "Закрыть" "the results window's close box"
 step "its close box: «$heard»"
+mark
+closed=$from
 key space
 hear_question 1 "after the results window closed"
+nothing_before "$closed" "between the results window's close and question 1"
+said_once "$closed" "Вопрос №1. ${question[1]}" "after the results window closed"
+said_since "$from" | names_control &&
+  flaw "after question 1, the results window closed: $(said_since "$from" | paste -sd ' ')"
 step "a fresh start after the results window"
+
+# «Выход» (Alt with the key of В) from the question field, twice: the focus
+# stays on the field, so each fresh question 1 is told through the live
+# region, and the same text told twice must be heard twice.
+for i in 1 2; do
+  mark
+  key alt+d
+  expect 60 starts "Вопрос №1. ${question[1]}" "question 1 after «Выход» from its field, time $i"
+  step "«Выход» from the question field, time $i: «$heard»"
+done
 
 focus_kept
 step "the focus never on the page's body"
 
+if ((${#flaws[@]})); then
+  echo "FAIL: ${#flaws[@]} faults in what the student hears:"
+  printf '  %s\n' "${flaws[@]}"
+  exit 1
+fi
 echo PASS

@@ -145,6 +145,15 @@ async function wholeQuiz(browserName, wayName, runs) {
       assert.equal(results.box, null);
       assert.ok(results.form2, 'the results window stays');
       assert.ok(['Form2', 'Form2Close', 'Form2Memo1'].includes(results.focus), `focus in the results window, not on ${results.focus}`);
+      // The list opens at its first line, read from the top: the caret there
+      // and the list scrolled to the top (a long one is the mixed run's).
+      const list = await page.evaluate(() => {
+        const l = /** @type {HTMLTextAreaElement} */ (document.getElementById('Form2Memo1'));
+        return { focused: document.activeElement === l, caret: [l.selectionStart, l.selectionEnd], top: l.scrollTop, long: l.scrollHeight > l.clientHeight };
+      });
+      const { long, ...opening } = list;
+      assert.deepEqual(opening, { focused: true, caret: [0, 0], top: 0 }, `the list as the score box closed (${patternName})`);
+      if (patternName === 'mixed') assert.ok(long, 'the mixed run\'s list is longer than its window');
       await way.closeResults(page);
       model.restart();
       assertQuestion(await until(page, atQuestion(1), 'question 1 after the results window'), model);

@@ -23,8 +23,8 @@ function MessageDlg(text, onClose) {
   messageClosed = onClose;
   dlg.showModal();
   // The box takes the focus itself, so a screen reader reads its title and
-  // text (named by the title, described by the text); a focused OK button
-  // alone is read as «OK» or not at all.
+  // text (named by the title, its text read as its content); a focused OK
+  // button alone is read as «OK» or not at all.
   dlg.focus();
 }
 
@@ -51,12 +51,6 @@ function setUpDialogs() {
   });
 
   const form2 = dialogById('Form2');
-  // The page is live again before the window closes, so that the focus goes
-  // back into it on its way to the question, not to the body.
-  const closeForm2 = () => {
-    byId('Form1').inert = false;
-    form2.close();
-  };
   byId('Form2Close').addEventListener('click', () => { if (!box.open) closeForm2(); });
   form2.addEventListener('close', () => Form2Closed());
 
@@ -76,6 +70,15 @@ function setUpDialogs() {
   // Other close requests (a phone's back button) come as cancel events.
   form2.addEventListener('cancel', (e) => {
     if (box.open) e.preventDefault();
-    else byId('Form1').inert = false;
+    else Form2Closing();
   });
+}
+
+// The results window closes: what is under it is made ready first, as the
+// window gives the focus back to the question field as it closes.
+function closeForm2() {
+  const form2 = dialogById('Form2');
+  if (!form2.open) return;
+  Form2Closing();
+  form2.close();
 }

@@ -21,6 +21,22 @@ function focusQuestion() {
   requestAnimationFrame(() => { said.textContent = text; });
 }
 
+// A window opened over the page gives the focus back to the element that had
+// it as it closes: from the question field, the screen reader reads the
+// question at once, not the control that opened the window first.
+function giveFocusBackToQuestion() {
+  memo().focus({ preventScroll: true });
+}
+
+// After a window has closed: the focus it gave back to a field (the question
+// field, else `to`) is news to a screen reader, which reads the field, so
+// nothing is told again; where it went elsewhere, it is moved there.
+/** @param {HTMLElement} [to] */
+function focusReturned(to) {
+  const field = to || memo();
+  if (document.activeElement !== field) field.focus();
+}
+
 // The window on top: the box, else the results window, else the page.
 function topWindow() {
   const box = dialogById('MessageDlg');

@@ -54,9 +54,12 @@ function ticks() {
 function Button2Click() {
   if (getState() !== 'question') return;
   if (!Quiz.AcceptAnswer(ticks())) {
+    // The box gives the focus back where it found it: on the question field,
+    // which a screen reader then reads, and no control on the way to it.
+    giveFocusBackToQuestion();
     MessageDlg('Ответ не выбран', () => {
       DrawQuestions(Quiz.CurQuestion());
-      focusQuestion();
+      focusReturned();
       setState('question');
     });
     setState('warning');
@@ -76,12 +79,19 @@ function GetResolts() {
   const form2 = dialogById('Form2');
   const list = /** @type {HTMLTextAreaElement} */ (byId('Form2Memo1'));
   list.value = '';
+  // Each window gives the focus back where it found it as it closes: the
+  // score box to the list, the results window to the question field.
+  giveFocusBackToQuestion();
   form2.showModal();
   byId('Form1').inert = true;
   list.value = Quiz.MissedLines().join('\n');
+  // The list opens at its first line: the caret there (a new value puts it
+  // at the end, and the focus scrolls to it), so it is read from the top.
+  list.setSelectionRange(0, 0);
+  list.focus();
   list.scrollTop = 0;
   MessageDlg(Quiz.ScoreText(), () => {
-    list.focus();
+    focusReturned(list);
     setState('results');
   });
   setState('score');
@@ -98,15 +108,35 @@ function StartQuiz() {
   setState('question');
 }
 
+// Before the results window closes: the page live again, so that the focus
+// can come back into it (or Firefox gives it to the body), and the fresh
+// question 1 drawn, so that the field the focus comes back to holds it, not
+// the last question's boxes.
+let restartDrawn = false;
+function Form2Closing() {
+  byId('Form1').inert = false;
+  if (getState() !== 'results' || restartDrawn) return;
+  Quiz.LoadBank();
+  DrawQuestions(Quiz.CurQuestion());
+  restartDrawn = true;
+}
+
 function Form2Closed() {
-  if (getState() === 'results') StartQuiz();
+  if (getState() !== 'results') return;
+  if (!restartDrawn) {
+    StartQuiz();
+    return;
+  }
+  restartDrawn = false;
+  focusReturned();
+  setState('question');
 }
 
 // N2Click: «Выход», whenever no box is open.
 function N2Click() {
   const state = getState();
   if (state === 'question') StartQuiz();
-  else if (state === 'results') dialogById('Form2').close();
+  else if (state === 'results') closeForm2();
 }
 
 function setUpForm1() {
