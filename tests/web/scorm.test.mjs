@@ -44,7 +44,7 @@ function playerPage(run) {
   const api = v2004 ? 'Scorm2004API' : 'Scorm12API';
   const initial = run.mastery === undefined ? {}
     : v2004 ? { scaled_passing_score: String(run.mastery) } : { student_data: { mastery_score: String(run.mastery) } };
-  const launchUrl = `/pkg${v2004 ? '2004' : '12'}/history-quiz.html`;
+  const launchUrl = `${run.packageOrigin || ''}/pkg${v2004 ? '2004' : '12'}/history-quiz.html`;
   return `<!DOCTYPE html><html><head><meta charset="utf-8"><title>player</title>
 <script src="/runtime/${v2004 ? 'scorm2004' : 'scorm12'}.js"></script>
 <script>
@@ -134,7 +134,7 @@ async function start(browser, run) {
   const page = await newPage(browser, { width: 800, height: 600 });
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
-  await page.goto(`${origin}/player/${run.id}.html`, { waitUntil: 'load' });
+  await page.goto(`${run.playerOrigin || origin}/player/${run.id}.html`, { waitUntil: 'load' });
   let sco;
   if (run.where === 'popup') {
     const target = browser.waitForTarget((t) => t.type() === 'page' && /\/pkg\d+\//.test(t.url()), { timeout: wait });
@@ -364,6 +364,89 @@ async function halfWay(browser, run, answered, leave, closing) {
   }
 }
 
+// Without a system: a player whose API is of another origin (the page
+// cannot reach it, and must not stumble over it) gets no call, and the page
+// is the standalone one, back at question 1 after «Выход».
+async function noSystem(browser) {
+  const run = { version: '1.2', where: 'iframe', way: 'keys', playerOrigin: origin.replace('127.0.0.1', 'localhost'), packageOrigin: origin };
+  const s = await start(browser, run);
+  const model = new QuizModel(bank);
+  try {
+    await answer(s, model, patterns.mostly, 2);
+    await until('question 3', () => snapshot(s.frame), (snap) => snap.caption === 'Вопрос №3');
+    await pressAltV(s.page);
+    await until('question 1 again after «Выход»', () => snapshot(s.frame), (snap) => snap.state === 'question' && snap.caption === 'Вопрос №1');
+    assert.equal(await pageText(s, 'Ended'), null);
+    assert.deepEqual(await s.player.evaluate(() => window.calls), [], 'calls on the other origin\'s API');
+    assert.deepEqual(run.commits, []);
+    assert.deepEqual(s.errors, []);
+  } finally {
+    await s.player.close();
+  }
+}
+
+// The page's globals during a run, walked (own properties, to a depth) from
+// every name its scripts declare at the top level and every property it adds
+// to window: nothing reached may be the module's memory or a right mark, and
+// the bindings give nothing of a question not answered.
+function walkForKeys(roots, extra, last) {
+  for (const name of extra) roots[`window.${name}`] = /** @type {any} */ (window)[name];
+  const faults = [];
+  const seen = new Set();
+  const queue = Object.entries(roots).map(([path, value]) => [path, value, 0]);
+  while (queue.length) {
+    const [path, value, depth] = queue.shift();
+    if (value === null || (typeof value !== 'object' && typeof value !== 'function') || seen.has(value)) continue;
+    seen.add(value);
+    if (value instanceof Node || value === window) continue;
+    if (value instanceof ArrayBuffer || ArrayBuffer.isView(value) || value instanceof WebAssembly.Memory
+        || value instanceof WebAssembly.Instance || value instanceof WebAssembly.Module) {
+      faults.push(`${path}: ${Object.prototype.toString.call(value)}`);
+      continue;
+    }
+    if (depth >= 6) continue;
+    for (const key of Object.getOwnPropertyNames(value)) {
+      if (/^(right|Right|RightMarks|correct)$/.test(key)) faults.push(`${path}.${key}`);
+      const d = Object.getOwnPropertyDescriptor(value, key);
+      if (d && 'value' in d) queue.push([`${path}.${key}`, d.value, depth + 1]);
+    }
+  }
+  if (typeof roots.createQuizCore === 'function') faults.push('createQuizCore: a new module, and its memory, within reach');
+  const quiz = roots.Quiz;
+  for (let n = quiz.CurQuestion(); n <= last; ++n) {
+    const keys = Object.keys(quiz.Question(n) || {}).filter((k) => !['text', 'count', 'options'].includes(k));
+    if (keys.length) faults.push(`Quiz.Question(${n}): ${keys}`);
+    if (quiz.Answered(n) !== null) faults.push(`Quiz.Answered(${n})`);
+  }
+  return faults;
+}
+
+async function noKeyInReach(browser) {
+  const blank = await browser.newPage();
+  const windowNames = new Set(await blank.evaluate(() => Object.getOwnPropertyNames(window)));
+  await blank.close();
+  // The names the page's own scripts (all but the core's) declare at the top.
+  const scripts = [...readFileSync(pagePath, 'utf8').matchAll(/<script>([\s\S]*?)<\/script>/g)].map((m) => m[1]);
+  const names = new Set(['createQuizCore']);
+  for (const text of scripts.slice(1))
+    for (const m of text.matchAll(/^(?:async\s+)?(?:function\*?|let|const|var|class)\s+([A-Za-z_$][\w$]*)/gm)) names.add(m[1]);
+  assert.ok(names.has('Quiz') && names.has('ScormStart'), `the scripts' names: ${[...names]}`);
+
+  const page = await newPage(browser);
+  try {
+    await open(page);
+    const model = new QuizModel(bank);
+    await answer({ run: { way: 'keys' }, page, frame: page.mainFrame() }, model, patterns.mostly, 3);
+    await until('question 4', () => snapshot(page), (snap) => snap.caption === 'Вопрос №4');
+    const extra = (await page.evaluate(() => Object.getOwnPropertyNames(window))).filter((n) => !windowNames.has(n));
+    const roots = [...names].map((n) => `${JSON.stringify(n)}: typeof ${n} === 'undefined' ? undefined : ${n}`).join(', ');
+    const faults = await page.evaluate(`(${walkForKeys.toString()})({ ${roots} }, ${JSON.stringify(extra)}, ${bank.length})`);
+    assert.deepEqual(faults, []);
+  } finally {
+    await page.close();
+  }
+}
+
 const closeResults = {
   escape: (s) => s.page.keyboard.press('Escape'),
   closeBox: async (s) => (await s.frame.$('#Form2Close')).click(),
@@ -391,6 +474,16 @@ for (const browserName of browsers) {
       await t.test('2004 in an iframe by keys, the 3rd commit refused: «Выход» after 2 answers, the student told', () =>
         halfWay(browser, { version: '2004', where: 'iframe', way: 'keys', refuse: 2 }, 2, (s) => pressAltV(s.page),
           'Тест прерван, и ответы НЕ переданы в систему обучения.\nСообщите об этом учителю.'));
+    } finally {
+      await browser.close();
+    }
+  });
+
+  test(`${browserName}: without a system, no call and no key within the page's reach`, async (t) => {
+    const browser = await launch(browserName);
+    try {
+      await t.test('a player whose API is of another origin: no call, the standalone page', () => noSystem(browser));
+      await t.test('the standalone file at question 4: no key from its globals', () => noKeyInReach(browser));
     } finally {
       await browser.close();
     }
