@@ -327,6 +327,8 @@ async function wholeRun(browser, run, pattern, end) {
       : `Тест окончен, но результат НЕ передан в систему обучения.\nПокажите его учителю:\n${score}`);
     await until('the final commit', () => run.commits.some((c) => c.final), Boolean);
     const { data } = checkHeld(run, model, { complete: true });
+    // HQ_SCORM_SHOW=1: what the system holds at the end, for a look.
+    if (process.env.HQ_SCORM_SHOW) console.log(`# ${run.version} ${run.where}: ${JSON.stringify(Object.fromEntries(Object.entries(data).filter(([, v]) => v !== '')))}`);
     // The run reached the status it was meant to show.
     assert.equal(data[run.version === '2004' ? 'cmi.success_status' : 'cmi.core.lesson_status'], run.expect);
     const seconds = sessionSeconds(run, data);
