@@ -468,6 +468,9 @@ for (const browserName of browsers) {
       await t.test('1.2 in an iframe by mouse: «Выход» after 3 answers', () =>
         halfWay(browser, { version: '1.2', where: 'iframe', way: 'mouse' }, 3, async (s) => (await s.frame.$('#N2')).click(),
           'Тест прерван после 3 из 50 вопросов. Данные ответы переданы в систему обучения.'));
+      await t.test('2004 in a pop-up by keys: «Выход» before any answer', () =>
+        halfWay(browser, { version: '2004', where: 'popup', way: 'keys' }, 0, (s) => pressAltV(s.page),
+          'Тест прерван до первого ответа. В систему обучения передано, что он не завершён.'));
       await t.test('2004 in an iframe by keys: the player navigates away after 4 answers', () =>
         halfWay(browser, { version: '2004', where: 'iframe', way: 'keys' }, 4,
           (s) => s.player.evaluate(() => { document.getElementById('sco').src = 'about:blank'; })));
