@@ -11,6 +11,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { execFileSync } from 'node:child_process';
+import { createRequire } from 'node:module';
 import { mkdtempSync, readFileSync, rmSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, normalize, extname } from 'node:path';
@@ -181,6 +182,16 @@ async function answer(s, model, pattern, last) {
   }
 }
 
+// axe-core in the isolated world beside the page's own document (as
+// axe.test.mjs runs it): what it finds, by rule and element.
+const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+async function axeViolations(frame) {
+  const realm = frame.isolatedRealm();
+  if (!(await realm.evaluate('typeof axe'))?.startsWith?.('object')) await realm.evaluate(axeSource);
+  return JSON.parse(await realm.evaluate(`axe.run(document, { resultTypes: ['violations'] }).then((r) =>
+    JSON.stringify(r.violations.map((v) => v.id + ': ' + v.nodes.map((n) => n.target.join(' ')).join(', '))))`));
+}
+
 const pageText = (s, id) => s.frame.evaluate((id) => {
   const el = document.getElementById(id);
   return el && !el.hidden && el.getClientRects().length > 0 ? el.innerText.trim() : null;
@@ -316,8 +327,10 @@ async function wholeRun(browser, run, pattern, end) {
     if (run.way === 'keys') await s.page.keyboard.press('Enter');
     else await (await s.frame.$('#MessageDlgOK')).click();
     await waitState(s.frame, 'results');
+    if (run.audit) assert.deepEqual(await axeViolations(s.frame), [], 'axe on the results window');
     await end(s);
     await waitState(s.frame, 'ended');
+    if (run.audit) assert.deepEqual(await axeViolations(s.frame), [], 'axe on the closing message');
     const ended = await snapshot(s.frame);
     assert.equal(ended.focus, 'Ended');
     assert.equal(await pageText(s, 'Form1'), null, 'no question 1 drawn after the end');
@@ -460,11 +473,11 @@ for (const browserName of browsers) {
     const browser = await launch(browserName);
     try {
       await t.test('1.2 in an iframe by keys, no mastery score: completed', () =>
-        wholeRun(browser, { version: '1.2', where: 'iframe', way: 'keys', expect: 'completed' }, patterns.mostly, closeResults.escape));
+        wholeRun(browser, { version: '1.2', where: 'iframe', way: 'keys', expect: 'completed', audit: true }, patterns.mostly, closeResults.escape));
       await t.test('2004 in a pop-up by mouse, passing score 0.5: passed', () =>
         wholeRun(browser, { version: '2004', where: 'popup', way: 'mouse', mastery: 0.5, expect: 'passed' }, patterns.mostly, closeResults.closeBox));
       await t.test('1.2 in a pop-up by keys, mastery 70, the 6th commit refused: failed, and the student told', () =>
-        wholeRun(browser, { version: '1.2', where: 'popup', way: 'keys', mastery: 70, refuse: 5, expect: 'failed' }, patterns.seldom, closeResults.exitKeys));
+        wholeRun(browser, { version: '1.2', where: 'popup', way: 'keys', mastery: 70, refuse: 5, expect: 'failed', audit: true }, patterns.seldom, closeResults.exitKeys));
       await t.test('1.2 in an iframe by mouse: «Выход» after 3 answers', () =>
         halfWay(browser, { version: '1.2', where: 'iframe', way: 'mouse' }, 3, async (s) => (await s.frame.$('#N2')).click(),
           'Тест прерван после 3 из 50 вопросов. Данные ответы переданы в систему обучения.'));

@@ -237,7 +237,7 @@ function showEnded(text) {
   form1.hidden = true;
   const ended = byId('Ended');
   ended.textContent = text.split('\r').join('\n');
-  ended.hidden = false;
+  byId('EndedWindow').hidden = false;
   ended.focus();
   setState('ended');
 }
