@@ -80,7 +80,8 @@ function linkToSystem() {
   return null;
 }
 
-// A refused call: its result false, or an error code left behind.
+// A refused call (its result not "true", or an error code left behind, or a
+// throw) is told, never hidden, and never stops the student.
 /** @param {string} what */
 function scormFault(what) {
   scormFaulty = true;
@@ -99,7 +100,7 @@ function scormCall(name, ...args) {
   } catch (e) {
     error = String(e);
   }
-  const ok = name === link.get ? error === '0' || error === '' : result === 'true' && (error === '0' || error === '');
+  const ok = result === 'true' && (error === '0' || error === '');
   if (!ok) scormFault(`${name}(${args.join(', ')}) gave ${result}, error ${error}`);
   return result;
 }
