@@ -142,8 +142,6 @@ function ScormStart() {
   window.addEventListener('pagehide', () => scormFinish());
 }
 
-function inSystem() { return scormLink !== null; }
-
 // Each accepted answer (question n's): one interaction, then a commit, so an
 // answer given is never lost. The response and the verdict come from the core.
 /** @param {number} n */
