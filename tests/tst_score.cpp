@@ -5,6 +5,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 // Which boxes a run ticks: (question, option) -> ticked.
@@ -106,6 +107,13 @@ void TstScore::wholeRun()
         QCOMPARE(lines, missed);
     }
     QCOMPARE(missedLines(0), QStringList{});
+    // A question is answered right when none of its right options is left
+    // unticked: exactly the questions off the missed list.
+    for (std::uint16_t n = 1; n <= 50; ++n) {
+        const QString prefix = QString("№%1 ").arg(n);
+        const bool listed = std::any_of(lines.begin(), lines.end(), [&](const QString &l) { return l.startsWith(prefix); });
+        QCOMPARE(AnsweredRight(n), !listed);
+    }
 }
 
 void TstScore::scoreText_data()

@@ -4,6 +4,15 @@
 
 #include <cmath>
 
+namespace {
+
+bool Missed(const TAns &ans)
+{
+    return ans.Right && !ans.Chosen;
+}
+
+} // namespace
+
 NumberedArray<TBilet, QuestionCount> Bilets;
 std::uint16_t CurQuestion = 0;
 
@@ -67,8 +76,17 @@ std::vector<std::string> MissedLines(std::uint16_t N)
     for (std::uint16_t i = 1; i <= N; ++i) {
         const TBilet &bilet = Bilets[i];
         for (std::uint8_t k = 1; k <= bilet.AnsCount; ++k)
-            if (bilet.Answers[k].Right && !bilet.Answers[k].Chosen)
+            if (Missed(bilet.Answers[k]))
                 lines.push_back("№" + std::to_string(i) + ' ' + bilet.Question);
     }
     return lines;
+}
+
+bool AnsweredRight(std::uint16_t n)
+{
+    const TBilet &bilet = Bilets[n];
+    for (std::uint8_t k = 1; k <= bilet.AnsCount; ++k)
+        if (Missed(bilet.Answers[k]))
+            return false;
+    return true;
 }

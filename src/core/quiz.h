@@ -63,3 +63,6 @@ bool AcceptAnswer(const TTicks &ticks);
 TScore CountScore();
 std::string ScoreText(std::uint16_t got, std::uint16_t total);
 std::vector<std::string> MissedLines(std::uint16_t N);
+// Whether question n was answered right: none of its right options left
+// unticked, the rule that keeps it off the missed list.
+bool AnsweredRight(std::uint16_t n);

@@ -26,25 +26,45 @@ std::uint16_t Current()
     return CurQuestion;
 }
 
-// Question n as { text, count, options: [text...], right: [bool...] }, its
-// options 1..count at indices 0..count-1; null outside 1..50.
+// Question n as { text, count, options: [text...] }, its options 1..count at
+// indices 0..count-1; null outside 1..50. No right marks: the page's scripts
+// are within a student's reach (the browser's console).
 val Question(unsigned n)
 {
     if (n < Bilets.first() || n > Bilets.last())
         return val::null();
     const TBilet &bilet = Bilets[n];
     val options = val::array();
-    val right = val::array();
-    for (std::uint8_t k = 1; k <= bilet.AnsCount; ++k) {
+    for (std::uint8_t k = 1; k <= bilet.AnsCount; ++k)
         options.call<void>("push", val(bilet.Answers[k].Text));
-        right.call<void>("push", val(bilet.Answers[k].Right));
-    }
     val question = val::object();
     question.set("text", val(bilet.Question));
     question.set("count", val(bilet.AnsCount));
     question.set("options", options);
-    question.set("right", right);
     return question;
+}
+
+// An answered question n as { ticked: [k...], right: [k...], correct }, the
+// option numbers ticked and right and the core's verdict; null for a question
+// not answered yet in this run, so its key stays out of reach.
+val Answered(unsigned n)
+{
+    if (n < Bilets.first() || n >= CurQuestion)
+        return val::null();
+    const TBilet &bilet = Bilets[n];
+    val ticked = val::array();
+    val right = val::array();
+    for (std::uint8_t k = 1; k <= bilet.AnsCount; ++k) {
+        if (bilet.Answers[k].Chosen)
+            ticked.call<void>("push", val(k));
+        if (bilet.Answers[k].Right)
+            right.call<void>("push", val(k));
+    }
+    val answer = val::object();
+    answer.set("ticked", ticked);
+    answer.set("right", right);
+    answer.set("correct", val(AnsweredRight(static_cast<std::uint16_t>(n))));
+    return answer;
 }
 
 // ticks: the five check boxes' states, in order.
@@ -56,6 +76,16 @@ bool Accept(const val &ticks)
     for (std::size_t k = 0; k < states.size(); ++k)
         states[k] = ticks[k].as<bool>();
     return AcceptAnswer(states);
+}
+
+// The score's counts: right options ticked, right options in all.
+val Counts()
+{
+    const TScore score = CountScore();
+    val counts = val::object();
+    counts.set("got", val(score.got));
+    counts.set("total", val(score.total));
+    return counts;
 }
 
 std::string Score()
@@ -80,6 +110,8 @@ EMSCRIPTEN_BINDINGS(quiz)
     emscripten::function("CurQuestion", &Current);
     emscripten::function("Question", &Question);
     emscripten::function("AcceptAnswer", &Accept);
+    emscripten::function("Answered", &Answered);
+    emscripten::function("CountScore", &Counts);
     emscripten::function("ScoreText", &Score);
     emscripten::function("MissedLines", &Missed);
 }

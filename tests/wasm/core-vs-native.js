@@ -3,8 +3,11 @@
 // <script>), run under node through the page's bindings, against the same
 // core built natively (quiz-dump): the whole bank, and for a table of answer
 // patterns what each answer returned, the current question after it, the
-// score text and the missed lines, identical.
-//   node core-vs-native.js build-web/history-quiz.html path/to/quiz-dump
+// score text and counts, each answered question's ticks, right options and
+// verdict, and the missed lines, identical. The page's bindings give no right
+// mark of a question not answered; the bank's right marks are read through
+// the test's own module (quiz-core-keyed: the same bindings and one more).
+//   node core-vs-native.js build-web/history-quiz.html path/to/quiz-dump path/to/quiz-core-keyed.js
 'use strict';
 const assert = require('assert');
 const { execFileSync } = require('child_process');
@@ -12,9 +15,9 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 
-const [pagePath, dumpPath] = process.argv.slice(2);
-if (!pagePath || !dumpPath) {
-  console.error('usage: core-vs-native.js PAGE QUIZ_DUMP');
+const [pagePath, dumpPath, keyedPath] = process.argv.slice(2);
+if (!pagePath || !dumpPath || !keyedPath) {
+  console.error('usage: core-vs-native.js PAGE QUIZ_DUMP KEYED_CORE');
   process.exit(2);
 }
 
@@ -41,26 +44,52 @@ function loadPageCore() {
   }
 }
 
-// The same shapes quiz-dump prints, read through the bindings.
-function wasmBank(core) {
+// The same shapes quiz-dump prints, read through the bindings: the texts
+// from the page's module, the right marks from the test's own.
+function wasmBank(core, keyed) {
   core.LoadBank();
+  keyed.LoadBank();
   const bank = [];
   for (let n = 1; n <= 50; ++n) {
     const q = core.Question(n);
-    bank.push({ text: q.text, count: q.count, options: q.options, right: q.right });
+    bank.push({ text: q.text, count: q.count, options: q.options, right: keyed.RightMarks(n) });
   }
   return bank;
+}
+
+// What the page's module gives of a question: texts, and nothing of its key
+// until it is answered.
+function pageQuestionKeys(core) {
+  core.LoadBank();
+  return [...new Set(Array.from({ length: 50 }, (_, i) => Object.keys(core.Question(i + 1)).join()))];
+}
+
+// Questions not yet answered (from the current one on) for which the page's
+// module gives an answer: the key of a question ahead.
+function unansweredGiven(core) {
+  const given = [];
+  for (let n = Math.max(core.CurQuestion(), 1); n <= 51; ++n) if (core.Answered(n) !== null) given.push(n);
+  return given;
 }
 
 function wasmRun(core, answers) {
   core.LoadBank();
   const accepted = [];
   const current = [];
+  const ahead = unansweredGiven(core);
   for (const answer of answers) {
     accepted.push(core.AcceptAnswer([...answer].map((c) => c === '1')));
     current.push(core.CurQuestion());
+    ahead.push(...unansweredGiven(core));
   }
-  return { accepted, current, score: core.ScoreText(), missed: core.MissedLines() };
+  const answered = [];
+  for (let n = 1; n < core.CurQuestion(); ++n) answered.push(core.Answered(n));
+  return {
+    run: {
+      accepted, current, score: core.ScoreText(), counts: core.CountScore(), answered, missed: core.MissedLines(),
+    },
+    ahead,
+  };
 }
 
 // Five ticks as quiz-dump takes them: "10100" ticks options 1 and 3.
@@ -112,6 +141,7 @@ function firstDifference(a, b) {
 
 async function main() {
   const core = await loadPageCore();
+  const keyed = await require(path.resolve(keyedPath))();
   let passed = 0;
   let failed = 0;
   const check = (name, expected, actual) => {
@@ -127,17 +157,20 @@ async function main() {
 
   const bank = native('bank');
   assert.strictEqual(bank.length, 50);
-  check('the bank: every question, option, right mark and option count', bank, wasmBank(core));
+  check('the bank: every question, option, right mark and option count', bank, wasmBank(core, keyed));
+  check('the page\'s module gives a question\'s text, count and options only', ['text,count,options'], pageQuestionKeys(core));
 
   for (const [name, answers] of patterns(bank)) {
     const expected = native('run', ...answers);
     assert.strictEqual(expected.current[expected.current.length - 1], 51, `${name}: the run does not reach the end`);
-    check(`run "${name}": ${expected.score.replace('\r', '\\r')}, ${expected.missed.length} missed`, expected, wasmRun(core, answers));
+    const { run, ahead } = wasmRun(core, answers);
+    check(`run "${name}": ${expected.score.replace('\r', '\\r')}, ${expected.missed.length} missed`, expected, run);
+    check(`run "${name}": no answer given for a question ahead`, [], ahead);
   }
   // The runs above followed one another in one module, as the page's
   // restarts do; one more run from a fresh module must agree too.
   const [name, answers] = patterns(bank)[0];
-  check(`run "${name}" in a fresh module`, native('run', ...answers), wasmRun(await loadPageCore(), answers));
+  check(`run "${name}" in a fresh module`, native('run', ...answers), wasmRun(await loadPageCore(), answers).run);
 
   console.log(`${passed} passed, ${failed} failed`);
   process.exit(failed ? 1 : 0);

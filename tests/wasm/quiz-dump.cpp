@@ -3,8 +3,9 @@
 //   quiz-dump run T1 T2...  a run from a fresh start: each Tk is five ticks
 //                           ("10100" ticks options 1 and 3), given to
 //                           AcceptAnswer in turn; prints what each returned,
-//                           CurQuestion after each, the score text and the
-//                           missed lines.
+//                           CurQuestion after each, the score text and its
+//                           counts, each answered question's ticks, right
+//                           options and verdict, and the missed lines.
 // One process a run, as each student gets a freshly started program.
 
 #include "quiz.h"
@@ -95,8 +96,27 @@ int DumpRun(const std::vector<std::string> &answers)
         current.push_back(CurQuestion);
     }
     const TScore score = CountScore();
+    // Each answered question: the options ticked, the right ones, the verdict.
+    std::string answered = "[";
+    for (std::uint16_t n = 1; n < CurQuestion && n <= QuestionCount; ++n) {
+        const TBilet &bilet = Bilets[n];
+        std::vector<unsigned> ticked;
+        std::vector<unsigned> right;
+        for (std::uint8_t k = 1; k <= bilet.AnsCount; ++k) {
+            if (bilet.Answers[k].Chosen)
+                ticked.push_back(k);
+            if (bilet.Answers[k].Right)
+                right.push_back(k);
+        }
+        answered.append(n > 1 ? "," : "")
+            .append("{\"ticked\":" + JsonNumbers(ticked) + ",\"right\":" + JsonNumbers(right)
+                    + ",\"correct\":" + Json(AnsweredRight(n)) + "}");
+    }
+    answered += "]";
     std::cout << "{\"accepted\":" << JsonList(accepted) << ",\"current\":" << JsonNumbers(current)
               << ",\"score\":" << Json(ScoreText(score.got, score.total))
+              << ",\"counts\":{\"got\":" << score.got << ",\"total\":" << score.total << "}"
+              << ",\"answered\":" << answered
               << ",\"missed\":" << JsonList(MissedLines(QuestionCount)) << "}\n";
     return 0;
 }

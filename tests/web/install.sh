@@ -4,7 +4,7 @@
 # versions package-lock.json pins.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-"$here/../../scripts/install-deps.sh" chromium firefox-esr fonts-dejavu-core
+"$here/../../scripts/install-deps.sh" chromium firefox-esr fonts-dejavu-core libxml2-utils unzip
 cd "$here"
 # npm ci starts from nothing each time; skip it when the same lock is installed.
 if ! cmp -s package-lock.json node_modules/.hq-installed-lock 2>/dev/null; then

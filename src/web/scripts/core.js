@@ -4,12 +4,15 @@
 'use strict';
 
 /**
- * @typedef {{ text: string, count: number, options: string[], right: boolean[] }} Bilet
+ * @typedef {{ text: string, count: number, options: string[] }} Bilet
+ * @typedef {{ ticked: number[], right: number[], correct: boolean }} Answer
  * @typedef {{
  *   LoadBank(): void,
  *   CurQuestion(): number,
  *   Question(n: number): Bilet | null,
+ *   Answered(n: number): Answer | null,
  *   AcceptAnswer(ticks: boolean[]): boolean,
+ *   CountScore(): { got: number, total: number },
  *   ScoreText(): string,
  *   MissedLines(): string[],
  * }} QuizCore
@@ -18,10 +21,20 @@
 /** The bindings, once the module has started. @type {QuizCore} */
 let Quiz;
 
+// Only the bindings are handed on: the module itself (its memory holds the
+// key of every question) stays in this closure, and its factory is taken
+// from the global scope, so that no script, nor the console, makes another.
 /** @returns {Promise<QuizCore>} */
 function startCore() {
   // @ts-ignore: defined by the emscripten module's script
-  return createQuizCore().then(/** @param {QuizCore} core */ (core) => { Quiz = core; return core; });
+  const create = createQuizCore;
+  // @ts-ignore
+  createQuizCore = undefined;
+  return create().then(/** @param {QuizCore} core */ (core) => {
+    const { LoadBank, CurQuestion, Question, Answered, AcceptAnswer, CountScore, ScoreText, MissedLines } = core;
+    Quiz = Object.freeze({ LoadBank, CurQuestion, Question, Answered, AcceptAnswer, CountScore, ScoreText, MissedLines });
+    return Quiz;
+  });
 }
 
 const QuestionCount = 50;

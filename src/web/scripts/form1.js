@@ -2,7 +2,7 @@
 // end of the quiz, and where the desktop program would end, a fresh start.
 'use strict';
 
-/** @typedef {'loading' | 'question' | 'warning' | 'results' | 'score'} HqState */
+/** @typedef {'loading' | 'question' | 'warning' | 'results' | 'score' | 'ended'} HqState */
 
 /** @param {HqState} state */
 function setState(state) { document.documentElement.dataset.hqState = state; }
@@ -65,6 +65,7 @@ function Button2Click() {
     setState('warning');
     return;
   }
+  ScormAnswered(Quiz.CurQuestion() - 1);
   if (Quiz.CurQuestion() <= QuestionCount) {
     DrawQuestions(Quiz.CurQuestion());
     focusQuestion();
@@ -76,6 +77,7 @@ function Button2Click() {
 // The end of the quiz: the results window over the inert page, the list of
 // missed questions in it, then the score in a box over it.
 function GetResolts() {
+  ScormResults();
   const form2 = dialogById('Form2');
   const list = /** @type {HTMLTextAreaElement} */ (byId('Form2Memo1'));
   list.value = '';
@@ -101,6 +103,8 @@ function GetResolts() {
 // page starts afresh for the next student: the bank loaded again with nothing
 // of the run kept, question 1 drawn, no ticks.
 function StartQuiz() {
+  // In a learning system the attempt ends here instead (scorm.js).
+  if (ScormEnd()) return;
   byId('Form1').inert = false;
   Quiz.LoadBank();
   DrawQuestions(Quiz.CurQuestion());
@@ -115,7 +119,8 @@ function StartQuiz() {
 let restartDrawn = false;
 function Form2Closing() {
   byId('Form1').inert = false;
-  if (getState() !== 'results' || restartDrawn) return;
+  // In a learning system no question 1 follows: the attempt ends (StartQuiz).
+  if (getState() !== 'results' || restartDrawn || ScormActive()) return;
   Quiz.LoadBank();
   DrawQuestions(Quiz.CurQuestion());
   restartDrawn = true;

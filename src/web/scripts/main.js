@@ -18,6 +18,7 @@ setUpDialogs();
 setUpForm1();
 setUpKeys();
 setUpFocus();
+ScormStart();
 window.addEventListener('resize', FormResize);
 FormResize();
 

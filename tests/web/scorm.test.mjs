@@ -1,0 +1,509 @@
+// The SCORM packages inside a learning system, as a student takes the quiz
+// there: a small HTTP server on 127.0.0.1 serves the unzipped packages and a
+// test player page whose API object is scorm-again's (the LMS-side run-time
+// that learning systems embed); scorm-again POSTs each commit back to the
+// server, as a system's back end stores them. The page runs in an iframe of
+// the player or in a pop-up window it opens, by keys and by mouse, SCORM 1.2
+// and 2004, with and without a mastery score; what the server holds at the
+// end is checked against the bank. Also: a run left half-way, a refused
+// commit, a player with no API, and no key within reach of the page's globals.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { createServer } from 'node:http';
+import { execFileSync } from 'node:child_process';
+import { createRequire } from 'node:module';
+import { mkdtempSync, readFileSync, rmSync, existsSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, normalize, extname } from 'node:path';
+import { loadBank, QuizModel, percent } from './bank.mjs';
+import { browsers, launch, newPage, pagePath, open, snapshot, waitState, pressAltV } from './browser.mjs';
+
+const bank = loadBank();
+const wait = Number(process.env.HQ_WAIT_MS || 30000);
+const here = dirname(new URL(import.meta.url).pathname);
+
+// ---- the system's side: packages, player pages, commits -------------------
+
+const unpacked = mkdtempSync(join(tmpdir(), 'hq-scorm-run-'));
+for (const v of ['12', '2004']) {
+  const zip = join(dirname(pagePath), `history-quiz-scorm${v}.zip`);
+  if (!existsSync(zip)) throw new Error(`no ${zip}: build it with scripts/build-web.sh`);
+  execFileSync('unzip', ['-q', zip, '-d', join(unpacked, `pkg${v}`)]);
+}
+const runtime = join(here, 'node_modules/scorm-again/dist');
+
+// Each run's player and what its server received, by run id.
+const runs = new Map();
+let server;
+let origin;
+
+// The player: scorm-again's API for the version, the mastery score given,
+// commits flattened ({"cmi.core.lesson_status": ...}) to /commit/<id>, the
+// one at Terminate marked ?final=true; every call the page makes logged.
+function playerPage(run) {
+  const v2004 = run.version === '2004';
+  const api = v2004 ? 'Scorm2004API' : 'Scorm12API';
+  const initial = run.mastery === undefined ? {}
+    : v2004 ? { scaled_passing_score: String(run.mastery) } : { student_data: { mastery_score: String(run.mastery) } };
+  const launchUrl = `${run.packageOrigin || ''}/pkg${v2004 ? '2004' : '12'}/history-quiz.html`;
+  return `<!DOCTYPE html><html><head><meta charset="utf-8"><title>player</title>
+<script src="/runtime/${v2004 ? 'scorm2004' : 'scorm12'}.js"></script>
+<script>
+  const api = new ${api}({ lmsCommitUrl: '/commit/${run.id}', autocommit: false, dataCommitFormat: 'flattened',
+    terminateCommitParam: 'final', logLevel: 5 });
+  api.loadFromJSON(${JSON.stringify(initial)});
+  window.calls = [];
+  for (const name of ${JSON.stringify(v2004 ? ['Initialize', 'Terminate', 'GetValue', 'SetValue', 'Commit', 'GetLastError']
+    : ['LMSInitialize', 'LMSFinish', 'LMSGetValue', 'LMSSetValue', 'LMSCommit', 'LMSGetLastError'])}) {
+    const real = api[name].bind(api);
+    api[name] = (...args) => { const r = real(...args); window.calls.push([name, ...args, r]); return r; };
+  }
+  ${run.noApi ? '' : `window.${v2004 ? 'API_1484_11' : 'API'} = api;`}
+  window.launch = () => { window.sco = window.open('${launchUrl}', 'sco', 'width=640,height=480'); };
+</script></head><body>
+${run.where === 'popup' ? '<button id="launch" onclick="launch()">Launch</button>'
+    : `<iframe id="sco" src="${launchUrl}" style="width:640px;height:480px;border:0"></iframe>`}
+</body></html>`;
+}
+
+const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.xml': 'text/xml', '.xsd': 'text/xml' };
+
+before(async () => {
+  server = createServer((req, res) => {
+    const url = new URL(req.url, 'http://x');
+    const [, kind, rest] = /^\/([^/]+)\/(.*)$/.exec(url.pathname) || [];
+    if (req.method === 'POST' && kind === 'commit') {
+      const run = runs.get(rest);
+      let body = '';
+      req.on('data', (c) => { body += c; });
+      req.on('end', () => {
+        const n = run.commits.length;
+        run.commits.push({ final: url.searchParams.get('final') === 'true', data: JSON.parse(body), refused: run.refuse === n });
+        res.writeHead(run.refuse === n ? 500 : 200, { 'content-type': 'application/json' });
+        res.end(JSON.stringify(run.refuse === n ? { result: false, errorCode: 101 } : { result: true, errorCode: 0 }));
+      });
+      return;
+    }
+    let file = null;
+    if (kind === 'player') {
+      const run = runs.get(rest.replace(/\.html$/, ''));
+      if (run) {
+        res.writeHead(200, { 'content-type': types['.html'] });
+        res.end(playerPage(run));
+        return;
+      }
+    } else if (kind === 'runtime') file = join(runtime, normalize(rest));
+    else if (kind === 'pkg12' || kind === 'pkg2004') file = join(unpacked, kind, normalize(rest));
+    if (file && !file.includes('..') && existsSync(file)) {
+      res.writeHead(200, { 'content-type': types[extname(file)] || 'application/octet-stream' });
+      res.end(readFileSync(file));
+    } else {
+      res.writeHead(404);
+      res.end();
+    }
+  });
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  origin = `http://127.0.0.1:${server.address().port}`;
+});
+
+after(() => {
+  server.close();
+  rmSync(unpacked, { recursive: true, force: true });
+});
+
+async function until(what, get, ok) {
+  const deadline = Date.now() + wait;
+  let value;
+  do {
+    value = await get();
+    if (ok(value)) return value;
+    await new Promise((r) => setTimeout(r, 25));
+  } while (Date.now() < deadline);
+  assert.fail(`${what}: still ${JSON.stringify(value)?.slice(0, 2000)}`);
+}
+
+// ---- the student's side ------------------------------------------------------
+
+let nextId = 0;
+
+// Opens the player and the package in it: the page to drive (keys go to its
+// `page`, the page's own document is `frame`) and the run's record.
+async function start(browser, run) {
+  run.id = `r${++nextId}`;
+  run.commits = [];
+  runs.set(run.id, run);
+  const page = await newPage(browser, { width: 800, height: 600 });
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(`${run.playerOrigin || origin}/player/${run.id}.html`, { waitUntil: 'load' });
+  let sco;
+  if (run.where === 'popup') {
+    const target = browser.waitForTarget((t) => t.type() === 'page' && /\/pkg\d+\//.test(t.url()), { timeout: wait });
+    await page.click('#launch');
+    const popup = await (await target).page();
+    popup.setDefaultTimeout(wait);
+    popup.on('pageerror', (e) => errors.push(String(e)));
+    await popup.bringToFront();
+    sco = { page: popup, frame: popup.mainFrame() };
+  } else {
+    const frame = await until('the package in its frame', () => page.frames().find((f) => /\/pkg\d+\//.test(f.url())), Boolean);
+    sco = { page, frame };
+  }
+  await waitState(sco.frame, 'question');
+  // A student clicks into the system's frame before typing in it.
+  if (run.where === 'iframe' && run.way === 'keys') await (await sco.frame.$('#Memo1')).click();
+  return { run, player: page, ...sco, errors };
+}
+
+// Ticks and accepts, as a student does, by keys or by mouse.
+async function tick(s, k) {
+  if (s.run.way === 'keys') await s.page.keyboard.press(`Digit${k}`);
+  else await (await s.frame.$(`#CheckBox${k}`)).click();
+}
+async function accept(s) {
+  if (s.run.way === 'keys') await s.page.keyboard.press('Enter');
+  else await (await s.frame.$('#Button2')).click();
+}
+
+// Answers questions until `last` by `pattern`, checking each is drawn.
+async function answer(s, model, pattern, last) {
+  while (model.current <= last) {
+    const q = model.question;
+    const caption = `Вопрос №${q.number}`;
+    await until(`question ${q.number} drawn`, () => snapshot(s.frame), (snap) => snap.state === 'question' && snap.caption === caption);
+    const ticks = pattern(q, q.number);
+    for (const k of ticks) {
+      await tick(s, k);
+      model.toggle(k);
+    }
+    await until(`ticks at question ${q.number}`, () => snapshot(s.frame), (snap) => snap.options.filter((o) => o.checked).length === ticks.length);
+    await accept(s);
+    model.accept();
+  }
+}
+
+// axe-core in the isolated world beside the page's own document (as
+// axe.test.mjs runs it): what it finds, by rule and element.
+const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+async function axeViolations(frame) {
+  const realm = frame.isolatedRealm();
+  if (!(await realm.evaluate('typeof axe'))?.startsWith?.('object')) await realm.evaluate(axeSource);
+  return JSON.parse(await realm.evaluate(`axe.run(document, { resultTypes: ['violations'] }).then((r) =>
+    JSON.stringify(r.violations.map((v) => v.id + ': ' + v.nodes.map((n) => n.target.join(' ')).join(', '))))`));
+}
+
+const pageText = (s, id) => s.frame.evaluate((id) => {
+  const el = document.getElementById(id);
+  return el && !el.hidden && el.getClientRects().length > 0 ? el.innerText.trim() : null;
+}, id);
+
+// ---- what the server must hold ---------------------------------------------
+
+const sep = (v2004) => (v2004 ? '[,]' : ',');
+
+function expectedInteractions(run, model) {
+  const v2004 = run.version === '2004';
+  const p = v2004 ? 'learner_response' : 'student_response';
+  const out = {};
+  model.answers.forEach((ticks, i) => {
+    const q = bank[i];
+    const at = `cmi.interactions.${i}`;
+    out[`${at}.id`] = `q${String(i + 1).padStart(2, '0')}`;
+    out[`${at}.type`] = 'choice';
+    out[`${at}.${p}`] = [...ticks].sort().join(sep(v2004));
+    out[`${at}.correct_responses.0.pattern`] = q.right.join(sep(v2004));
+    // Right when none of its right options is left unticked.
+    out[`${at}.result`] = q.right.every((k) => ticks.has(k)) ? 'correct' : v2004 ? 'incorrect' : 'wrong';
+    if (v2004) out[`${at}.description`] = q.question;
+  });
+  return out;
+}
+
+// The interactions' fields as the server holds them (other interaction
+// fields scorm-again sends empty are left out).
+function heldInteractions(data) {
+  const out = {};
+  for (const [key, value] of Object.entries(data))
+    if (/^cmi\.interactions\.\d+\.(id|type|learner_response|student_response|correct_responses\.0\.pattern|result|description)$/.test(key) && value !== '')
+      out[key] = value;
+  return out;
+}
+
+function checkHeld(run, model, { complete }) {
+  const v2004 = run.version === '2004';
+  const finals = run.commits.filter((c) => c.final);
+  assert.equal(finals.length, 1, 'one final commit, at Terminate');
+  assert.equal(run.commits[run.commits.length - 1].final, true, 'the final commit last');
+  const data = finals[0].data;
+  assert.deepEqual(heldInteractions(data), expectedInteractions(run, model), 'the interactions');
+  const g = (k) => data[k] ?? '';
+  const results = complete ? model.results() : null;
+  const raw = complete ? percent(results.got, results.total) : null;
+  if (v2004) {
+    assert.equal(g('cmi.completion_status'), complete ? 'completed' : 'incomplete');
+    if (complete) {
+      assert.equal(Number(g('cmi.score.raw')), raw);
+      assert.equal(Number(g('cmi.score.min')), 0);
+      assert.equal(Number(g('cmi.score.max')), 100);
+      assert.ok(Math.abs(Number(g('cmi.score.scaled')) - results.got / results.total) < 1e-6, `scaled ${g('cmi.score.scaled')}`);
+      const sps = run.mastery;
+      assert.equal(g('cmi.success_status'), sps === undefined ? 'unknown' : results.got / results.total >= sps ? 'passed' : 'failed');
+      assert.match(g('cmi.session_time'), /^PT\d+H\d{1,2}M\d{1,2}(\.\d{1,2})?S$/);
+    } else {
+      for (const k of ['cmi.score.raw', 'cmi.score.scaled']) assert.equal(g(k), '', `${k} half-way`);
+      assert.equal(g('cmi.success_status'), 'unknown');
+    }
+  } else {
+    const status = g('cmi.core.lesson_status');
+    if (complete) {
+      assert.equal(Number(g('cmi.core.score.raw')), raw);
+      assert.equal(Number(g('cmi.core.score.min')), 0);
+      assert.equal(Number(g('cmi.core.score.max')), 100);
+      assert.equal(status, run.mastery === undefined ? 'completed' : raw >= run.mastery ? 'passed' : 'failed');
+      assert.match(g('cmi.core.session_time'), /^\d{2,4}:\d{2}:\d{2}(\.\d{1,2})?$/);
+    } else {
+      assert.equal(status, 'incomplete');
+      assert.equal(g('cmi.core.score.raw'), '', 'no score half-way');
+    }
+  }
+  return { data, raw };
+}
+
+// The session time, read as seconds, within the run's own wall time.
+function sessionSeconds(run, data) {
+  if (run.version === '2004') {
+    const m = /^PT(\d+)H(\d+)M([\d.]+)S$/.exec(data['cmi.session_time']);
+    return 3600 * m[1] + 60 * m[2] + Number(m[3]);
+  }
+  const [h, m, s] = data['cmi.core.session_time'].split(':').map(Number);
+  return 3600 * h + 60 * m + s;
+}
+
+// The calls the page made, in order: one Initialize first, one Terminate
+// last, nothing refused but what the server refused.
+async function checkCalls(s) {
+  const calls = await s.player.evaluate(() => window.calls);
+  const v2004 = s.run.version === '2004';
+  const [init, finish] = v2004 ? ['Initialize', 'Terminate'] : ['LMSInitialize', 'LMSFinish'];
+  assert.equal(calls[0][0], init);
+  assert.equal(calls.filter((c) => c[0] === init).length, 1, 'one Initialize');
+  assert.equal(calls.filter((c) => c[0] === finish).length, 1, 'one Terminate');
+  const last = calls.map((c) => c[0]).lastIndexOf(finish);
+  assert.deepEqual(calls.slice(last + 1).filter((c) => !/GetLastError/.test(c[0])), [], 'no call after Terminate');
+  return calls;
+}
+
+// ---- the runs ---------------------------------------------------------------
+
+// Which options a run ticks for question n.
+const patterns = {
+  // right but one question in four, where option 1 alone is ticked
+  mostly: (q, n) => (n % 4 === 0 ? [1] : q.right),
+  // right one question in three
+  seldom: (q, n) => (n % 3 === 0 ? q.right : [q.count]),
+  all: (q) => q.right,
+};
+
+async function wholeRun(browser, run, pattern, end) {
+  const t0 = Date.now();
+  const s = await start(browser, run);
+  const model = new QuizModel(bank);
+  try {
+    await answer(s, model, pattern, 10);
+    // Each answer is committed as it is given: the server has all ten now.
+    await until('ten answers committed', () => run.commits.length && Object.keys(heldInteractions(run.commits[run.commits.length - 1].data)).length,
+      (n) => n === Object.keys(expectedInteractions(run, model)).length);
+    await answer(s, model, pattern, 50);
+    const expected = model.results();
+    const end1 = await until('the score box', () => snapshot(s.frame), (snap) => snap.state === 'score');
+    assert.equal(end1.box.text, expected.score);
+    assert.equal(end1.form2.list, expected.missed.join('\n'));
+    // The score is in the system before the score box is closed.
+    const scored = run.commits[run.commits.length - 1].data;
+    assert.equal(Number(scored[run.version === '2004' ? 'cmi.score.raw' : 'cmi.core.score.raw']), percent(expected.got, expected.total));
+    const fault = await pageText(s, 'Form2Fault');
+    if (run.refuse === undefined) assert.equal(fault, null, 'no fault told');
+    else assert.equal(fault, 'Результат не передан в систему обучения: покажите его учителю.');
+    if (run.way === 'keys') await s.page.keyboard.press('Enter');
+    else await (await s.frame.$('#MessageDlgOK')).click();
+    await waitState(s.frame, 'results');
+    if (run.audit) assert.deepEqual(await axeViolations(s.frame), [], 'axe on the results window');
+    await end(s);
+    await waitState(s.frame, 'ended');
+    if (run.audit) assert.deepEqual(await axeViolations(s.frame), [], 'axe on the closing message');
+    const ended = await snapshot(s.frame);
+    assert.equal(ended.focus, 'Ended');
+    assert.equal(await pageText(s, 'Form1'), null, 'no question 1 drawn after the end');
+    const score = expected.score.replace('\n', '\n');
+    assert.equal(await pageText(s, 'Ended'), run.refuse === undefined
+      ? `Тест окончен. Результат передан в систему обучения.\n${score}`
+      : `Тест окончен, но результат НЕ передан в систему обучения.\nПокажите его учителю:\n${score}`);
+    await until('the final commit', () => run.commits.some((c) => c.final), Boolean);
+    const { data } = checkHeld(run, model, { complete: true });
+    // HQ_SCORM_SHOW=1: what the system holds at the end, for a look.
+    if (process.env.HQ_SCORM_SHOW) console.log(`# ${run.version} ${run.where}: ${JSON.stringify(Object.fromEntries(Object.entries(data).filter(([, v]) => v !== '')))}`);
+    // The run reached the status it was meant to show.
+    assert.equal(data[run.version === '2004' ? 'cmi.success_status' : 'cmi.core.lesson_status'], run.expect);
+    const seconds = sessionSeconds(run, data);
+    assert.ok(seconds > 0 && seconds <= (Date.now() - t0) / 1000 + 1, `session time ${seconds} s`);
+    const calls = await checkCalls(s);
+    const refused = calls.filter((c) => /Commit$/.test(c[0]) && c[c.length - 1] !== 'true').length;
+    assert.equal(refused, run.refuse === undefined ? 0 : 1, 'refused commits');
+    assert.deepEqual(s.errors, []);
+    return data;
+  } finally {
+    if (run.where === 'popup' && !s.page.isClosed()) await s.page.close();
+    await s.player.close();
+  }
+}
+
+// Left half-way: `leave` ends it after `answered` answers.
+async function halfWay(browser, run, answered, leave, closing) {
+  const s = await start(browser, run);
+  const model = new QuizModel(bank);
+  try {
+    await answer(s, model, patterns.mostly, answered);
+    await until(`question ${answered + 1}`, () => snapshot(s.frame), (snap) => snap.caption === `Вопрос №${answered + 1}`);
+    await leave(s);
+    if (closing) {
+      await waitState(s.frame, 'ended');
+      assert.equal(await pageText(s, 'Ended'), closing);
+    }
+    await until('the final commit', () => run.commits.some((c) => c.final), Boolean);
+    checkHeld(run, model, { complete: false });
+    await checkCalls(s);
+    assert.deepEqual(s.errors, []);
+  } finally {
+    if (run.where === 'popup' && !s.page.isClosed()) await s.page.close();
+    await s.player.close();
+  }
+}
+
+// Without a system: a player whose API is of another origin (the page
+// cannot reach it, and must not stumble over it) gets no call, and the page
+// is the standalone one, back at question 1 after «Выход».
+async function noSystem(browser) {
+  const run = { version: '1.2', where: 'iframe', way: 'keys', playerOrigin: origin.replace('127.0.0.1', 'localhost'), packageOrigin: origin };
+  const s = await start(browser, run);
+  const model = new QuizModel(bank);
+  try {
+    await answer(s, model, patterns.mostly, 2);
+    await until('question 3', () => snapshot(s.frame), (snap) => snap.caption === 'Вопрос №3');
+    await pressAltV(s.page);
+    await until('question 1 again after «Выход»', () => snapshot(s.frame), (snap) => snap.state === 'question' && snap.caption === 'Вопрос №1');
+    assert.equal(await pageText(s, 'Ended'), null);
+    assert.deepEqual(await s.player.evaluate(() => window.calls), [], 'calls on the other origin\'s API');
+    assert.deepEqual(run.commits, []);
+    assert.deepEqual(s.errors, []);
+  } finally {
+    await s.player.close();
+  }
+}
+
+// The page's globals during a run, walked (own properties, to a depth) from
+// every name its scripts declare at the top level and every property it adds
+// to window: nothing reached may be the module's memory or a right mark, and
+// the bindings give nothing of a question not answered.
+function walkForKeys(roots, extra, last) {
+  for (const name of extra) roots[`window.${name}`] = /** @type {any} */ (window)[name];
+  const faults = [];
+  const seen = new Set();
+  const queue = Object.entries(roots).map(([path, value]) => [path, value, 0]);
+  while (queue.length) {
+    const [path, value, depth] = queue.shift();
+    if (value === null || (typeof value !== 'object' && typeof value !== 'function') || seen.has(value)) continue;
+    seen.add(value);
+    if (value instanceof Node || value === window) continue;
+    if (value instanceof ArrayBuffer || ArrayBuffer.isView(value) || value instanceof WebAssembly.Memory
+        || value instanceof WebAssembly.Instance || value instanceof WebAssembly.Module) {
+      faults.push(`${path}: ${Object.prototype.toString.call(value)}`);
+      continue;
+    }
+    if (depth >= 6) continue;
+    for (const key of Object.getOwnPropertyNames(value)) {
+      if (/^(right|Right|RightMarks|correct)$/.test(key)) faults.push(`${path}.${key}`);
+      const d = Object.getOwnPropertyDescriptor(value, key);
+      if (d && 'value' in d) queue.push([`${path}.${key}`, d.value, depth + 1]);
+    }
+  }
+  if (typeof roots.createQuizCore === 'function') faults.push('createQuizCore: a new module, and its memory, within reach');
+  const quiz = roots.Quiz;
+  for (let n = quiz.CurQuestion(); n <= last; ++n) {
+    const keys = Object.keys(quiz.Question(n) || {}).filter((k) => !['text', 'count', 'options'].includes(k));
+    if (keys.length) faults.push(`Quiz.Question(${n}): ${keys}`);
+    if (quiz.Answered(n) !== null) faults.push(`Quiz.Answered(${n})`);
+  }
+  return faults;
+}
+
+async function noKeyInReach(browser) {
+  const blank = await browser.newPage();
+  const windowNames = new Set(await blank.evaluate(() => Object.getOwnPropertyNames(window)));
+  await blank.close();
+  // The names the page's own scripts (all but the core's) declare at the top.
+  const scripts = [...readFileSync(pagePath, 'utf8').matchAll(/<script>([\s\S]*?)<\/script>/g)].map((m) => m[1]);
+  const names = new Set(['createQuizCore']);
+  for (const text of scripts.slice(1))
+    for (const m of text.matchAll(/^(?:async\s+)?(?:function\*?|let|const|var|class)\s+([A-Za-z_$][\w$]*)/gm)) names.add(m[1]);
+  assert.ok(names.has('Quiz') && names.has('ScormStart'), `the scripts' names: ${[...names]}`);
+
+  const page = await newPage(browser);
+  try {
+    await open(page);
+    const model = new QuizModel(bank);
+    await answer({ run: { way: 'keys' }, page, frame: page.mainFrame() }, model, patterns.mostly, 3);
+    await until('question 4', () => snapshot(page), (snap) => snap.caption === 'Вопрос №4');
+    const extra = (await page.evaluate(() => Object.getOwnPropertyNames(window))).filter((n) => !windowNames.has(n));
+    const roots = [...names].map((n) => `${JSON.stringify(n)}: typeof ${n} === 'undefined' ? undefined : ${n}`).join(', ');
+    const faults = await page.evaluate(`(${walkForKeys.toString()})({ ${roots} }, ${JSON.stringify(extra)}, ${bank.length})`);
+    assert.deepEqual(faults, []);
+  } finally {
+    await page.close();
+  }
+}
+
+const closeResults = {
+  escape: (s) => s.page.keyboard.press('Escape'),
+  closeBox: async (s) => (await s.frame.$('#Form2Close')).click(),
+  exitKeys: (s) => pressAltV(s.page),
+};
+
+for (const browserName of browsers) {
+  test(`${browserName}: SCORM in a learning system's player (scorm-again)`, async (t) => {
+    const browser = await launch(browserName);
+    try {
+      await t.test('1.2 in an iframe by keys, no mastery score: completed', () =>
+        wholeRun(browser, { version: '1.2', where: 'iframe', way: 'keys', expect: 'completed', audit: true }, patterns.mostly, closeResults.escape));
+      await t.test('2004 in a pop-up by mouse, passing score 0.5: passed', () =>
+        wholeRun(browser, { version: '2004', where: 'popup', way: 'mouse', mastery: 0.5, expect: 'passed' }, patterns.mostly, closeResults.closeBox));
+      await t.test('1.2 in a pop-up by keys, mastery 70, the 6th commit refused: failed, and the student told', () =>
+        wholeRun(browser, { version: '1.2', where: 'popup', way: 'keys', mastery: 70, refuse: 5, expect: 'failed', audit: true }, patterns.seldom, closeResults.exitKeys));
+      await t.test('1.2 in an iframe by mouse: «Выход» after 3 answers', () =>
+        halfWay(browser, { version: '1.2', where: 'iframe', way: 'mouse' }, 3, async (s) => (await s.frame.$('#N2')).click(),
+          'Тест прерван после 3 из 50 вопросов. Данные ответы переданы в систему обучения.'));
+      await t.test('2004 in a pop-up by keys: «Выход» before any answer', () =>
+        halfWay(browser, { version: '2004', where: 'popup', way: 'keys' }, 0, (s) => pressAltV(s.page),
+          'Тест прерван до первого ответа. В систему обучения передано, что он не завершён.'));
+      await t.test('2004 in an iframe by keys: the player navigates away after 4 answers', () =>
+        halfWay(browser, { version: '2004', where: 'iframe', way: 'keys' }, 4,
+          (s) => s.player.evaluate(() => { document.getElementById('sco').src = 'about:blank'; })));
+      await t.test('2004 in a pop-up by mouse: the window closed after 2 answers', () =>
+        halfWay(browser, { version: '2004', where: 'popup', way: 'mouse' }, 2, (s) => s.player.evaluate(() => window.sco.close())));
+      await t.test('2004 in an iframe by keys, the 3rd commit refused: «Выход» after 2 answers, the student told', () =>
+        halfWay(browser, { version: '2004', where: 'iframe', way: 'keys', refuse: 2 }, 2, (s) => pressAltV(s.page),
+          'Тест прерван, и ответы НЕ переданы в систему обучения.\nСообщите об этом учителю.'));
+    } finally {
+      await browser.close();
+    }
+  });
+
+  test(`${browserName}: without a system, no call and no key within the page's reach`, async (t) => {
+    const browser = await launch(browserName);
+    try {
+      await t.test('a player whose API is of another origin: no call, the standalone page', () => noSystem(browser));
+      await t.test('the standalone file at question 4: no key from its globals', () => noKeyInReach(browser));
+    } finally {
+      await browser.close();
+    }
+  });
+}
