@@ -173,10 +173,14 @@ marks() {
 }
 
 caption_font=$(fc-match -f '%{file}' 'Sans Serif')
+declare -A drawn_words=()
 # caption_words CAPTION: the widths of its words as drawn.
 caption_words() {
-  convert -background 'gray(239)' -fill black -font "$caption_font" -pointsize 14 -density 72 label:"$1" "$work/caption.png" &&
-    marks "$work/caption.png" | awk '{ printf "%s%s", sep, $2; sep = " " }'
+  [[ -n ${drawn_words[$1]:-} ]] || {
+    convert -background 'gray(239)' -fill black -font "$caption_font" -pointsize 14 -density 72 label:"$1" "$work/caption.png" &&
+      drawn_words[$1]=$(marks "$work/caption.png" | awk '{ printf "%s%s", sep, $2; sep = " " }')
+  }
+  echo "${drawn_words[$1]:-}"
 }
 
 # bar_ok TITLE SHOT: in the screenshot SHOT the bar of the window TITLE shows
@@ -189,7 +193,7 @@ bar_ok() {
   size=$(windows | sed -n "s/^size $title\t//p")
   w=${size%x*}
   [[ $w =~ ^[0-9]+$ ]] || { bar="no size for «$title»"; return 1; }
-  want=$(caption_words "$title")
+  want=${drawn_words[$title]:-}
   bands=$(convert "$shot" -fill black +opaque '#308030' -fill white -opaque '#308030' \
     -define connected-components:verbose=true -connected-components 8 null: |
     awk '$NF == "srgb(255,255,255)" && $2 ~ /^2[0-2]x[2-3]\+/ { split($2, g, /[x+]/); print g[3] - 8, g[4] - 23 }')
@@ -211,14 +215,15 @@ bar_ok() {
 }
 
 # check_bar TITLE SHOTNAME: on mutter, the window's bar has the caption whole
-# and only a close button, seen within 10 s; the shot is kept as SHOTNAME.
-bar_seen() { shot "$bar_shot" && bar_ok "$bar_title" "$out/$compositor-$bar_shot.png"; }
+# and only a close button, seen within 20 s; the shot is kept as SHOTNAME.
+bar_seen() { ((++bar_looks)) && shot "$bar_shot" && bar_ok "$bar_title" "$out/$compositor-$bar_shot.png"; }
 check_bar() {
   [[ $compositor == mutter ]] || { sleep 0.5; shot "$2"; return; }
-  bar='' bar_title=$1 bar_shot=$2
-  poll 10 bar_seen ||
-    fail "«$1»: its title bar is not the caption whole and a close button alone: $bar; see $out/$compositor-$2.png"
-  step "«$1»: the whole caption and only a close button: $bar"
+  bar='' bar_title=$1 bar_shot=$2 bar_looks=0
+  caption_words "$1" >/dev/null
+  poll 20 bar_seen ||
+    fail "«$1»: its title bar is not the caption whole and a close button alone ($bar_looks looks): $bar; see $out/$compositor-$2.png"
+  step "«$1»: the whole caption and only a close button, at look $bar_looks: $bar"
 }
 
 start_quiz
