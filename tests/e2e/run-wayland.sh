@@ -206,6 +206,7 @@ bar_ok() {
     got=$(marks "$work/bar.png" | awk -v off=32 '{ printf "%s%d+%d", sep, $1 + off, $2; sep = " " }')
     # The close button is the last mark, centred 17 pixels from the right end.
     awk -v w="$w" '{ split($NF, m, "+"); c = m[1] + m[2] / 2; exit !(c >= w - 20 && c <= w - 15 && m[2] <= 14) }' <<<"$got" || continue
+    bar_close="$((x + w - 17)) $((y + 15))"
     bar="bar of «$title» at $x,$y, ${w} wide: marks at $got (start+width; the caption's words are $want wide, then the close button at $((w - 17)))"
     awk -v want="$want" '{ n = split(want, ww, " "); if (NF != n + 1) exit 1
       for (i = 1; i <= n; i++) { split($i, m, "+"); if (m[2] < ww[i] - 3 || m[2] > ww[i] + 3) exit 1 } }' <<<"$got"
@@ -239,17 +240,36 @@ step "question window up, ${size}, with the keyboard"
 sleep 1
 shot question-window
 
+# click_close: a click on the close button of the bar check_bar last found.
+# The pointer leaves the compositor's window by its top left corner, where the
+# compositor goes on drawing it, over no caption or button of a later bar.
+click_close() {
+  local ox oy
+  read -r ox oy < <(xwininfo -id "$outer" | awk '/Absolute upper-left [XY]/ { printf "%s ", $NF }')
+  read -r x y <<<"$bar_close"
+  xdotool mousemove $((ox + x)) $((oy + y)) click 1 mousemove "$ox" "$oy" mousemove 1270 1010
+}
+
 # empty_accept WHERE: Enter with nothing ticked brings up the warning, owned by
-# the question window and with the keyboard; Escape closes it and the
-# keyboard is back in the question window. Since the program takes its keys
-# in order, the warning also shows that every earlier key has been handled.
+# the question window and with the keyboard; Escape (on mutter, after 25
+# answers, the close button of the box's own bar) closes it and the keyboard
+# is back in the question window. Since the program takes its keys in order,
+# the warning also shows that every earlier key has been handled.
 empty_accept() {
+  local by=Escape
   xdotool key Return
   poll 15 shown Warning "$quiz_title" || fail "$1: no \"Warning\" box owned by the question window"
   expect_focus 10 Warning "$1: the \"Warning\" box"
   [[ $1 == "question 1" ]] && check_bar Warning warning
-  xdotool key Escape
-  poll 10 gone Warning || fail "$1: Escape did not close the \"Warning\" box"
+  if [[ $compositor == mutter && $1 == "after 25 answers" ]]; then
+    by="its close button"
+    check_bar Warning warning-closed-by-button
+    click_close
+  else
+    xdotool key Escape
+  fi
+  poll 10 gone Warning || fail "$1: $by did not close the \"Warning\" box"
+  [[ $by == Escape ]] || step "$1: the \"Warning\" box closed by $by"
   expect_focus 10 "$quiz_title" "$1, after the \"Warning\" box"
 }
 
