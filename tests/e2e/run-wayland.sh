@@ -222,6 +222,7 @@ check_bar() {
   [[ $compositor == mutter ]] || { sleep 0.5; shot "$2"; return; }
   bar='' bar_title=$1 bar_shot=$2 bar_looks=0
   caption_words "$1" >/dev/null
+  [[ -n ${drawn_words[$1]:-} ]] || fail "«$1»: the caption could not be drawn in ${caption_font:-no face} to compare"
   poll 20 bar_seen ||
     fail "«$1»: its title bar is not the caption whole and a close button alone ($bar_looks looks): $bar; see $out/$compositor-$2.png"
   step "«$1»: the whole caption and only a close button, at look $bar_looks: $bar"
@@ -244,7 +245,7 @@ shot question-window
 # The pointer leaves the compositor's window by its top left corner, where the
 # compositor goes on drawing it, over no caption or button of a later bar.
 click_close() {
-  local ox oy
+  local ox oy x y
   read -r ox oy < <(xwininfo -id "$outer" | awk '/Absolute upper-left [XY]/ { printf "%s ", $NF }')
   read -r x y <<<"$bar_close"
   xdotool mousemove $((ox + x)) $((oy + y)) click 1 mousemove "$ox" "$oy" mousemove 1270 1010
