@@ -4,6 +4,7 @@
 #include "appearance.h"
 #include "messagedlg.h"
 #include "quiz.h"
+#include "titlebar.h"
 
 #include <QAccessible>
 #include <QCloseEvent>
@@ -164,6 +165,7 @@ void TForm1::nameQuestion(std::uint16_t N)
 
 void TForm1::GetResolts()
 {
+    UseCloseOnlyTitleBar(Form2);
     Form2->show();
     Form2->activateWindow();
     setEnabled(false);

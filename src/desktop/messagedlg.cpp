@@ -1,5 +1,7 @@
 #include "messagedlg.h"
 
+#include "titlebar.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -48,6 +50,7 @@ void MessageDlg(const std::string &text, QWidget *owner)
         if (focused && box.isVisible() && focused != box.windowHandle())
             box.activateWindow();
     });
+    UseCloseOnlyTitleBar(&box);
     box.exec();
     // The keyboard goes to the owner, whatever the window manager does with a
     // closed box, unless the owner is disabled.

@@ -157,6 +157,77 @@ xdotool windowfocus "$outer"
 
 shot() { import -window "$outer" "$out/$compositor-$1.png"; }
 
+# --- the title bars of the fixed windows, where Qt draws the bars (mutter) -------
+# A bar is read as marks: runs of columns with ink (anything off the bar's grey),
+# parted by 4 or more clear columns, which part words but not letters. The
+# caption's words are drawn by the test in the face fontconfig gives Qt for its
+# default font, at the 14 pixels of Qt's bars.
+
+# marks IMAGE: "start width" of each mark, in columns of IMAGE.
+marks() {
+  convert "$1" -colorspace gray -fuzz 6% -fill white -opaque 'gray(239)' -threshold 99% -negate \
+    -scale "$(identify -format %w "$1")x1!" -threshold 0 -depth 8 gray:- | od -An -v -tu1 |
+    awk '{ for (i = 1; i <= NF; i++) ink[n++] = $i > 0 }
+      END { s = -1; for (i = 0; i < n; i++) if (ink[i]) { if (s < 0) s = i; else if (i - last > 4) { print s, last - s + 1; s = i } last = i }
+            if (s >= 0) print s, last - s + 1 }'
+}
+
+caption_font=$(fc-match -f '%{file}' 'Sans Serif')
+declare -A drawn_words=()
+# caption_words CAPTION: the widths of its words as drawn.
+caption_words() {
+  [[ -n ${drawn_words[$1]:-} ]] || {
+    convert -background 'gray(239)' -fill black -font "$caption_font" -pointsize 14 -density 72 label:"$1" "$work/caption.png" &&
+      drawn_words[$1]=$(marks "$work/caption.png" | awk '{ printf "%s%s", sep, $2; sep = " " }')
+  }
+  echo "${drawn_words[$1]:-}"
+}
+
+# bar_ok TITLE SHOT: in the screenshot SHOT the bar of the window TITLE shows
+# the caption TITLE whole and, at its right end, the close button and nothing
+# else. A bar is found by the program's icon at its left: its green ground, 22
+# by 3 pixels, 8 pixels in from the window's side and 23 below its top. Sets
+# $bar to what it saw.
+bar_ok() {
+  local title=$1 shot=$2 size w want bands x y got
+  size=$(windows | sed -n "s/^size $title\t//p")
+  w=${size%x*}
+  [[ $w =~ ^[0-9]+$ ]] || { bar="no size for «$title»"; return 1; }
+  want=${drawn_words[$title]:-}
+  bands=$(convert "$shot" -fill black +opaque '#308030' -fill white -opaque '#308030' \
+    -define connected-components:verbose=true -connected-components 8 null: |
+    awk '$NF == "srgb(255,255,255)" && $2 ~ /^2[0-2]x[2-3]\+/ { split($2, g, /[x+]/); print g[3] - 8, g[4] - 23 }')
+  bar="no bar ${w} wide in $shot (icons at: $(tr '\n' ';' <<<"$bands"))"
+  while read -r x y; do
+    [[ -n $x ]] || continue
+    # From the icon's right to the window's right end, the rows of caption and buttons.
+    convert "$shot" -crop "$((w - 32))x22+$((x + 32))+$((y + 4))" +repage "$work/bar.png" || continue
+    [[ $(identify -format %w "$work/bar.png") == $((w - 32)) ]] || continue
+    got=$(marks "$work/bar.png" | awk -v off=32 '{ printf "%s%d+%d", sep, $1 + off, $2; sep = " " }')
+    # The close button is the last mark, centred 17 pixels from the right end.
+    awk -v w="$w" '{ split($NF, m, "+"); c = m[1] + m[2] / 2; exit !(c >= w - 20 && c <= w - 15 && m[2] <= 14) }' <<<"$got" || continue
+    bar_close="$((x + w - 17)) $((y + 15))"
+    bar="bar of «$title» at $x,$y, ${w} wide: marks at $got (start+width; the caption's words are $want wide, then the close button at $((w - 17)))"
+    awk -v want="$want" '{ n = split(want, ww, " "); if (NF != n + 1) exit 1
+      for (i = 1; i <= n; i++) { split($i, m, "+"); if (m[2] < ww[i] - 3 || m[2] > ww[i] + 3) exit 1 } }' <<<"$got"
+    return
+  done <<<"$bands"
+  return 1
+}
+
+# check_bar TITLE SHOTNAME: on mutter, the window's bar has the caption whole
+# and only a close button, seen within 20 s; the shot is kept as SHOTNAME.
+bar_seen() { ((++bar_looks)) && shot "$bar_shot" && bar_ok "$bar_title" "$out/$compositor-$bar_shot.png"; }
+check_bar() {
+  [[ $compositor == mutter ]] || { sleep 0.5; shot "$2"; return; }
+  bar='' bar_title=$1 bar_shot=$2 bar_looks=0
+  caption_words "$1" >/dev/null
+  [[ -n ${drawn_words[$1]:-} ]] || fail "«$1»: the caption could not be drawn in ${caption_font:-no face} to compare"
+  poll 20 bar_seen ||
+    fail "«$1»: its title bar is not the caption whole and a close button alone ($bar_looks looks): $bar; see $out/$compositor-$2.png"
+  step "«$1»: the whole caption and only a close button, at look $bar_looks: $bar"
+}
+
 start_quiz
 poll 30 shown "$quiz_title" || fail "no window «$quiz_title» within 30 s"
 expect_focus 30 "$quiz_title" "start"
@@ -170,17 +241,36 @@ step "question window up, ${size}, with the keyboard"
 sleep 1
 shot question-window
 
+# click_close: a click on the close button of the bar check_bar last found.
+# The pointer leaves the compositor's window by its top left corner, where the
+# compositor goes on drawing it, over no caption or button of a later bar.
+click_close() {
+  local ox oy x y
+  read -r ox oy < <(xwininfo -id "$outer" | awk '/Absolute upper-left [XY]/ { printf "%s ", $NF }')
+  read -r x y <<<"$bar_close"
+  xdotool mousemove $((ox + x)) $((oy + y)) click 1 mousemove "$ox" "$oy" mousemove 1270 1010
+}
+
 # empty_accept WHERE: Enter with nothing ticked brings up the warning, owned by
-# the question window and with the keyboard; Escape closes it and the
-# keyboard is back in the question window. Since the program takes its keys
-# in order, the warning also shows that every earlier key has been handled.
+# the question window and with the keyboard; Escape (on mutter, after 25
+# answers, the close button of the box's own bar) closes it and the keyboard
+# is back in the question window. Since the program takes its keys in order,
+# the warning also shows that every earlier key has been handled.
 empty_accept() {
+  local by=Escape
   xdotool key Return
   poll 15 shown Warning "$quiz_title" || fail "$1: no \"Warning\" box owned by the question window"
   expect_focus 10 Warning "$1: the \"Warning\" box"
-  [[ -e $out/$compositor-warning.png ]] || { sleep 0.5; shot warning; }
-  xdotool key Escape
-  poll 10 gone Warning || fail "$1: Escape did not close the \"Warning\" box"
+  [[ $1 == "question 1" ]] && check_bar Warning warning
+  if [[ $compositor == mutter && $1 == "after 25 answers" ]]; then
+    by="its close button"
+    check_bar Warning warning-closed-by-button
+    click_close
+  else
+    xdotool key Escape
+  fi
+  poll 10 gone Warning || fail "$1: $by did not close the \"Warning\" box"
+  [[ $by == Escape ]] || step "$1: the \"Warning\" box closed by $by"
   expect_focus 10 "$quiz_title" "$1, after the \"Warning\" box"
 }
 
@@ -207,16 +297,14 @@ answer 50
 poll 15 shown "$results_title" || fail "no results window within 15 s of the 50th answer"
 poll 15 shown Warning "$results_title" || fail "no score box owned by the results window"
 expect_focus 10 Warning "the score box"
-sleep 0.5
-shot results-with-score
+check_bar Warning results-with-score
 step "results window and score box, the box with the keyboard"
 
 xdotool key Return
 poll 10 gone Warning || fail "Return did not close the score box"
 expect_focus 10 "$results_title" "after the score box"
 shown "$quiz_title" || fail "the question window went away"
-sleep 0.5
-shot results-window
+check_bar "$results_title" results-window
 step "score box closed by Return; the keyboard in the results window"
 
 xdotool key alt+F4
