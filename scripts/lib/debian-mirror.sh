@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that fetch from Debian's archive: they take its
 # address from the machine's own APT entries, so that a school's mirror or
 # proxy is used as apt itself uses it, and no address is written here.
