@@ -86,11 +86,12 @@ check() {
   in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$pkg" >"$scratch/install.log" 2>&1 ||
     { tail -n 30 "$scratch/install.log"; fail "apt-get install"; }
   in_root dpkg-query -W -f='${Package}\n' | sort >"$scratch/after"
-  local pulled count qt glibc
+  local pulled count qt_core qt glibc
   pulled=$(comm -13 "$scratch/before" "$scratch/after" | grep -vx history-quiz)
   count=$(wc -l <<<"$pulled")
   # Debian 13 renamed Qt's libraries for 64-bit time (libqt6core6t64).
-  qt=$(in_root dpkg-query -W -f='${Package} ${Version}\n' 'libqt6core6*' | awk '{print $2; exit}')
+  qt_core=$(grep -m 1 '^libqt6core6' <<<"$pulled") || fail "no Qt Core among the packages pulled"
+  qt=$(in_root dpkg-query -W -f='${Version}' "$qt_core")
   glibc=$(in_root dpkg-query -W -f='${Version}' libc6)
   echo "pulled in $count packages; Qt $qt, glibc $glibc; the Qt ones: $(grep -i qt <<<"$pulled" | tr '\n' ' ')"
   echo "all, with versions:"
