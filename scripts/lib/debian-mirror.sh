@@ -28,7 +28,7 @@ debian_mirror() {
   fi
   local dir=${HQ_APT_DIR:-/etc/apt} codename=${HQ_CODENAME:-}
   [[ -n $codename ]] || codename=$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")
-  local files=() f uri prog
+  local files=() f uri="" prog
   for f in "$dir"/sources.list.d/*.sources "$dir"/sources.list "$dir"/sources.list.d/*.list; do
     [[ -f $f ]] && files+=("$f")
   done

@@ -39,6 +39,8 @@ both      archive   -                                  http://from-sources.examp
 both      security  -                                  http://from-list.example/debian-security
 none      archive   -                                  -
 none      security  -                                  -
+# No entries at all, not even the folder.
+absent    archive   -                                  -
 # The variables win over the entries, and stand in where there are none.
 deb822    archive   HQ_MIRROR=http://own.example/debian/  http://own.example/debian
 deb822    security  HQ_MIRROR=http://own.example/debian   http://mirror.school.example/debian-security
