@@ -45,16 +45,33 @@ check() {
   local release=$1 started=$SECONDS scratch root
   scratch=$(mktemp -d /tmp/hq-fresh.XXXXXX)
   root=$scratch/root
-  local xvfb='' quiz=''
+  local quiz
+  # Whatever runs in the new system (the program, Xvfb, a daemon apt started),
+  # known by its root folder, is ended before the folder goes.
+  root_pids() {
+    local p
+    for p in /proc/[0-9]*; do
+      [[ $(readlink "$p/root" 2>/dev/null) == "$root" ]] && echo "${p#/proc/}"
+    done
+    return 0
+  }
+  none_in_root() { [[ -z $(root_pids) ]]; }
   cleanup() {
-    [[ -n $quiz ]] && kill "$quiz" 2>/dev/null
-    [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null
+    local pids
+    pids=$(root_pids)
+    # shellcheck disable=SC2086,SC2046 # one id a word
+    if [[ -n $pids ]]; then
+      kill $pids 2>/dev/null
+      poll 10 none_in_root || kill -KILL $(root_pids) 2>/dev/null
+    fi
     wait 2>/dev/null
     mountpoint -q "$root/proc" && umount "$root/proc"
     rm -rf --one-file-system "$scratch"
   }
   trap cleanup EXIT
   in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 HOME=/root "$@"; }
+  # For a job in the background: the job is the command itself, so $! names it.
+  in_root_job() { exec chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 HOME=/root "$@"; }
   took() { echo "   ($((SECONDS - started)) s so far)"; }
   fail() { echo "FAIL ($release): $*"; echo "$release: FAIL after $((SECONDS - started)) s: $*" >>"$summary"; exit 1; }
 
@@ -114,14 +131,13 @@ check() {
   # Xvfb picks a display free both in the new system and on this machine (its
   # abstract socket is shared), so the tools here reach it as DISPLAY.
   mkfifo "$root/tmp/displayfd"
-  in_root sh -c 'exec Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>/tmp/displayfd' 2>"$scratch/xvfb.log" &
-  xvfb=$!
+  in_root_job sh -c 'exec Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>/tmp/displayfd' 2>"$scratch/xvfb.log" &
   local n
   n=$(timeout 30 head -n 1 "$root/tmp/displayfd") || { cat "$scratch/xvfb.log"; fail "Xvfb did not start"; }
   export DISPLAY=:$n
   poll 15 server_answers || fail "Xvfb on :$n does not answer"
   mkdir -m 700 "$root/tmp/runtime"
-  in_root env DISPLAY=":$n" XDG_RUNTIME_DIR=/tmp/runtime history-quiz >"$scratch/quiz.log" 2>&1 &
+  in_root_job env DISPLAY=":$n" XDG_RUNTIME_DIR=/tmp/runtime history-quiz >"$scratch/quiz.log" 2>&1 &
   quiz=$!
   local window
   window=$(wait_window 60 "^${caption}\$") || { cat "$scratch/quiz.log"; fail "no window named «$caption» within 60 s"; }
@@ -157,11 +173,16 @@ tick_squares() {
 summary=$(mktemp)
 trap 'rm -f "$summary"' EXIT
 failed=0
+job=''
+# A job in the background ignores Ctrl+C; it is ended, and cleans up, on its own.
+trap '[[ -n $job ]] && kill "$job" 2>/dev/null && wait "$job"; exit 130' INT TERM HUP
 for release in "${releases[@]}"; do
   # A job of its own, so that set -e holds in it (it would not on the left of ||).
   check "$release" &
-  wait $! || failed=1
+  job=$!
+  wait "$job" || failed=1
 done
+job=
 echo "== summary"
 cat "$summary"
 exit "$failed"
