@@ -39,13 +39,14 @@ security=$(debian_mirror security 2>/dev/null) || security=''
 caption=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO --wildcards './usr/share/applications/*.desktop' | sed -n 's/^Name=//p')
 [[ -n $caption ]] || { echo "$0: no desktop entry Name in $deb" >&2; exit 2; }
 
-# check RELEASE: the whole check on a new system of that release; prints a
-# summary line into $summary.
+# check RELEASE: the whole check on a new system of that release, in a job of
+# its own; prints a summary line into $summary.
 check() {
-  local release=$1 started=$SECONDS scratch root
+  local release=$1 started=$SECONDS
+  # Not local: the job's exit trap, after check has returned, needs them.
   scratch=$(mktemp -d /tmp/hq-fresh.XXXXXX)
   root=$scratch/root
-  local quiz
+  quiz=''
   # Whatever runs in the new system (the program, Xvfb, a daemon apt started),
   # known by its root folder, is ended before the folder goes.
   root_pids() {
