@@ -39,11 +39,11 @@ security=$(debian_mirror security 2>/dev/null) || security=''
 caption=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO --wildcards './usr/share/applications/*.desktop' | sed -n 's/^Name=//p')
 [[ -n $caption ]] || { echo "$0: no desktop entry Name in $deb" >&2; exit 2; }
 
-# check RELEASE: the whole check on a new system of that release, in a job of
-# its own; prints a summary line into $summary.
+# check RELEASE: the whole check on a new system of that release, in a subshell
+# of its own; prints a summary line into $summary.
 check() {
   local release=$1 started=$SECONDS
-  # Not local: the job's exit trap, after check has returned, needs them.
+  # Not local: the subshell's exit trap, after check has returned, needs them.
   scratch=$(mktemp -d /tmp/hq-fresh.XXXXXX)
   root=$scratch/root
   quiz=''
@@ -174,16 +174,15 @@ tick_squares() {
 summary=$(mktemp)
 trap 'rm -f "$summary"' EXIT
 failed=0
-job=''
-# A job in the background ignores Ctrl+C; it is ended, and cleans up, on its own.
-trap '[[ -n $job ]] && kill "$job" 2>/dev/null && wait "$job"; exit 130' INT TERM HUP
 for release in "${releases[@]}"; do
-  # A job of its own, so that set -e holds in it (it would not on the left of ||).
-  check "$release" &
-  job=$!
-  wait "$job" || failed=1
+  # A subshell of its own, with set -e holding in it (it would not on the left
+  # of || or in an if); a failed release does not stop the next.
+  set +e
+  (set -e; check "$release")
+  status=$?
+  set -e
+  ((status == 0)) || failed=1
 done
-job=
 echo "== summary"
 cat "$summary"
 exit "$failed"
