@@ -43,7 +43,7 @@ function fits(suite,   base, security) {
   return kind == "security" ? security : !security
 }
 # The end of a deb822 stanza: its first URI, if the stanza fits.
-function stanza_end(   n, i, t, types, s, suites, deb) {
+function stanza_end(   n, i, types, suites, deb) {
   if (uris != "" && tolower(enabled) != "no") {
     n = split(types_f, types, /[ \t]+/)
     for (i = 1; i <= n; i++) if (types[i] == "deb") deb = 1
