@@ -3,8 +3,11 @@
 # cache outside the work tree, and prints the cache's prefix. A cache is
 # reused while Qt's version and the options below are the same.
 #   HQ_QT_WINDOWS_CACHE  the cache's folder (default /var/cache/history-quiz)
+#   HQ_MIRROR            the Debian archive for the sources, where the machine
+#                        has no deb-src entry (default: its own Debian entry's)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+source "$here/scripts/lib/debian-mirror.sh"
 version=6.4.2
 
 # Only what the quiz and its tests use: Core, Gui, Widgets, Test and the
@@ -35,9 +38,10 @@ if [[ ! -d $src ]]; then
   log "fetching Debian's qt6-base $version sources"
   if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ /etc/apt/sources.list; then
     # A twin of the system's Debian entry, for sources.
+    mirror=$(debian_mirror)
     cat >/etc/apt/sources.list.d/history-quiz-src.sources <<SRC
 Types: deb-src
-URIs: http://deb.debian.org/debian
+URIs: $mirror
 Suites: bookworm bookworm-updates
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
