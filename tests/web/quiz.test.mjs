@@ -108,7 +108,8 @@ const ways = {
       async (page) => page.keyboard.press('Enter'),
       async (page) => page.keyboard.press('Escape'),
     ],
-    async closeResults(page) { await page.keyboard.press('Escape'); },
+    // Esc, then «Выход» by Alt+В with a Latin layout.
+    async closeResults(page, run) { await (run === 0 ? page.keyboard.press('Escape') : pressAltV(page, { latin: true })); },
   },
   mouse: {
     async tick(page, k, i) { await click(page, i % 2 ? `CheckBoxLabel${k}` : `CheckBox${k}`); },
@@ -224,7 +225,7 @@ async function wholeQuiz(browserName, wayName, runs) {
       assert.ok(['Form2', 'Form2Close', 'Form2Memo1'].includes(results.focus), `focus in the results window, not on ${results.focus}`);
       for (const where of ['the results window\'s caption', 'background']) await clickAside(page, where, 'the results window');
       if (wayName === 'keys') await tabRound(page, ['Form2Close', 'Form2Memo1'], 'the results window');
-      await way.closeResults(page);
+      await way.closeResults(page, run);
       model.restart();
       assertQuestion(await until(page, atQuestion(1), 'question 1 after the results window'), model);
     }
