@@ -60,10 +60,15 @@ async function tabRound(page, stops, what) {
 const questionStops = (q) => ['N2', 'Memo1', ...q.options.map((_, i) => `CheckBox${i + 1}`), 'Button2'];
 
 // Where a click meets no control: the page's background beside «Принять
-// ответ» (under a window, its backdrop), the results window's caption, the
-// box's caption bar beside its title.
+// ответ», or with a window open the backdrop beside it; the results window's
+// caption; the box's caption bar beside its title.
 const asides = {
-  background: `(() => {
+  'the background': `(() => {
+    const top = [...document.querySelectorAll('dialog')].reverse().find((d) => d.open);
+    if (top) {
+      const r = top.getBoundingClientRect();
+      return { x: r.left / 2, y: r.top + r.height / 2 };
+    }
     const b = document.getElementById('Button2');
     b.scrollIntoView({ block: 'nearest', behavior: 'instant' });
     const r = b.getBoundingClientRect();
@@ -86,7 +91,10 @@ async function clickAside(page, where, what) {
   const at = await page.evaluate(asides[where]);
   const hit = await page.evaluate(({ x, y }) => {
     const el = document.elementFromPoint(x, y);
-    return el && !el.closest('input, textarea, button, label') ? null : `a control there: ${el && (el.id || el.tagName)}`;
+    if (!el || el.closest('input, textarea, button, label')) return `a control there: ${el && (el.id || el.tagName)}`;
+    // On a backdrop the hit is the window itself, whose box is elsewhere.
+    const r = el.getBoundingClientRect();
+    return el.matches('dialog') && x >= r.left && x <= r.right && y >= r.top && y <= r.bottom ? 'the window, not its backdrop' : null;
   }, at);
   assert.equal(hit, null, `${what}: ${where} at ${JSON.stringify(at)}`);
   await page.mouse.click(at.x, at.y);
@@ -164,7 +172,7 @@ async function answerAll(page, model, way, pattern) {
     }
     const ticked = await until(page, (s) => s.options.filter((o) => o.checked).length === ticks.length, `ticks at question ${n}`);
     assertQuestion(ticked, model, way === ways.keys ? `CheckBox${ticks[ticks.length - 1]}` : null);
-    if (n % 10 === 1) await clickAside(page, 'background', `question ${n}`);
+    if (n % 10 === 1) await clickAside(page, 'the background', `question ${n}`);
     if (way === ways.keys && n % 7 === 0) {
       // Space on the focused box takes the last tick off and puts it back.
       await page.keyboard.press(' ');
@@ -223,7 +231,7 @@ async function wholeQuiz(browserName, wayName, runs) {
       assert.equal(results.box, null);
       assert.ok(results.form2, 'the results window stays');
       assert.ok(['Form2', 'Form2Close', 'Form2Memo1'].includes(results.focus), `focus in the results window, not on ${results.focus}`);
-      for (const where of ['the results window\'s caption', 'background']) await clickAside(page, where, 'the results window');
+      for (const where of ['the results window\'s caption', 'the background']) await clickAside(page, where, 'the results window');
       if (wayName === 'keys') await tabRound(page, ['Form2Close', 'Form2Memo1'], 'the results window');
       await way.closeResults(page, run);
       model.restart();
