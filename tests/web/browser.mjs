@@ -25,13 +25,16 @@ export async function launch(name) {
     const args = [
       `--user-data-dir=${profile}`,
       '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-      '--disable-features=Translate', '--hide-scrollbars=false', '--font-render-hinting=none',
+      '--disable-features=Translate', '--font-render-hinting=none',
     ];
     // Chromium's sandbox refuses to start as root.
     if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
     browser = await puppeteer.launch({
       executablePath: process.env.HQ_CHROMIUM || '/usr/bin/chromium',
       headless: true, args, protocolTimeout: 4 * timeout, timeout: 4 * timeout, defaultViewport: null,
+      // Scroll bars taking room as on a desktop: puppeteer's headless hides
+      // them, and a switch given again with =false does not undo that.
+      ignoreDefaultArgs: ['--hide-scrollbars'],
     });
   } else if (name === 'firefox') {
     // Stock Firefox speaks WebDriver BiDi; Debian ships no geckodriver.
@@ -187,36 +190,64 @@ export async function reach(page, state) {
   }
 }
 
-// A key on the keypad with Num Lock on, as a student's keypad sends it:
-// puppeteer's own Numpad keys in Chromium are the Num Lock off ones (End,
-// Down...). WebDriver BiDi's keypad keys in Firefox give the digits.
+// A key on the keypad as a student's keypad sends it: with Num Lock on the
+// digit, with it off End, Down, Page Down... with the same code. Chromium
+// gets both over the DevTools protocol (puppeteer's own Numpad keys there are
+// the Num Lock off ones, without 5); Firefox gets WebDriver BiDi's keypad
+// keys, whose table has no 5 with Num Lock off.
 const sessions = new WeakMap();
 async function cdpOf(page) {
   if (!sessions.has(page)) sessions.set(page, await page.createCDPSession());
   return sessions.get(page);
 }
 
-export async function pressKeypad(page, k) {
-  if (page.browser().hqName !== 'chromium') return page.keyboard.press(`Numpad${k}`);
+// Num Lock off: the key each keypad digit then gives, its Windows key code,
+// and WebDriver's key for it.
+const keypadOff = [
+  ['Insert', 45, '\uE05C'], ['End', 35, '\uE056'], ['ArrowDown', 40, '\uE05B'], ['PageDown', 34, '\uE055'],
+  ['ArrowLeft', 37, '\uE058'], ['Clear', 12, null], ['ArrowRight', 39, '\uE05A'], ['Home', 36, '\uE057'],
+  ['ArrowUp', 38, '\uE059'], ['PageUp', 33, '\uE054'],
+];
+
+export async function pressKeypad(page, k, { numLock = true } = {}) {
+  const [offKey, offCode, webDriverKey] = keypadOff[k];
+  if (page.browser().hqName !== 'chromium') {
+    // WebDriver has no keypad 5 without Num Lock: Firefox gets it with Num Lock on.
+    return page.keyboard.press(numLock || !webDriverKey ? `Numpad${k}` : webDriverKey);
+  }
   const cdp = await cdpOf(page);
-  const key = { key: String(k), code: `Numpad${k}`, windowsVirtualKeyCode: 96 + k, location: 3 };
-  await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', ...key, text: String(k) });
+  const key = numLock
+    ? { key: String(k), code: `Numpad${k}`, windowsVirtualKeyCode: 96 + k, location: 3 }
+    : { key: offKey, code: `Numpad${k}`, windowsVirtualKeyCode: offCode, location: 3 };
+  await cdp.send('Input.dispatchKeyEvent', { type: numLock ? 'keyDown' : 'rawKeyDown', ...key, ...(numLock ? { text: String(k) } : {}) });
   await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
 }
 
-// Alt+В as a Russian keyboard sends it: the key «в» on the key D.
-export async function pressAltV(page) {
+// Alt+В: with a Russian layout the key «в» on the key D; with a Latin one the
+// same key gives «d».
+export async function pressAltV(page, { latin = false } = {}) {
   await page.keyboard.down('Alt');
   try {
     if (page.browser().hqName === 'chromium') {
       const cdp = await cdpOf(page);
-      const key = { key: 'в', code: 'KeyD', windowsVirtualKeyCode: 68, modifiers: 1 };
+      const key = { key: latin ? 'd' : 'в', code: 'KeyD', windowsVirtualKeyCode: 68, modifiers: 1 };
       await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', ...key });
       await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
     } else {
-      await page.keyboard.press('в');
+      await page.keyboard.press(latin ? 'KeyD' : 'в');
     }
   } finally {
     await page.keyboard.up('Alt');
   }
+}
+
+// Waits (frame by frame, up to `ms`) for the focus to be on #id, and returns
+// where it is then: the element's id, else its tag name.
+export function waitFocus(page, id, ms = 5000) {
+  return page.evaluate(async (id, ms) => {
+    const at = () => (document.activeElement ? document.activeElement.id || document.activeElement.tagName : null);
+    const end = performance.now() + ms;
+    while (at() !== id && performance.now() < end) await new Promise((r) => requestAnimationFrame(r));
+    return at();
+  }, id, ms);
 }

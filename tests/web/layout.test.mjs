@@ -1,6 +1,8 @@
 // Every text of every state read in full, from a phone to a 4K screen and at
 // 200% zoom: no text element whose content overflows its box or is clipped by
-// a box around it or by the window, and no two parts laid over each other.
+// a box around it or by the window, and no two parts laid over each other;
+// and the question window on its layout rule, on the width and height the
+// page really shows, after each resize and as each question arrives.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { loadBank } from './bank.mjs';
@@ -107,6 +109,58 @@ export function layoutFaults() {
   return faults;
 }
 
+// Runs in the page: where the question window is off its layout rule, with W
+// by H the room the page shows (less a scroll bar's): the field W-13 wide at
+// 2 from the left, under the menu bar, H div 2 - 30 high or as high as its
+// whole text; the group 10 under it, W-13 wide, H div 2 - 70 high or as high
+// as its rows; row k at k*s from the group's top (s the group's rule height
+// div 4, 5 or 6 by the count, modulo 256), or right under what is above it
+// where that reaches further (2 under the caption, 4 under a row); the
+// button 5 under the group, at 5 from the left.
+export function ruleFaults() {
+  const faults = [];
+  const $ = (id) => document.getElementById(id);
+  const root = document.documentElement;
+  const W = root.clientWidth, H = root.clientHeight;
+  const div = (a, b) => Math.trunc(a / b);
+  const box = (id) => {
+    const r = $(id).getBoundingClientRect();
+    return { left: r.left + scrollX, top: r.top + scrollY, width: r.width, height: r.height, bottom: r.bottom + scrollY };
+  };
+  const want = (what, got, expected) => {
+    if (Math.abs(got - expected) > 1) faults.push(`${what} ${Math.round(got * 10) / 10}, not ${expected} (W ${W}, H ${H})`);
+  };
+  const memo = $('Memo1');
+  // The field's whole text: its height were it laid out with none.
+  const height = memo.style.height;
+  memo.style.height = '0px';
+  const textHeight = memo.scrollHeight + memo.offsetHeight - memo.clientHeight;
+  memo.style.height = height;
+
+  const menu = box('MainMenu1'), m = box('Memo1'), g = box('GroupBox1'), b = box('Button2');
+  want('Memo1 width', m.width, W - 13);
+  want('Memo1 left', m.left, 2);
+  want('Memo1 top', m.top, menu.bottom);
+  want('Memo1 height', m.height, Math.max(div(H, 2) - 30, textHeight));
+  want('GroupBox1 width', g.width, W - 13);
+  want('GroupBox1 left', g.left, 2);
+  want('GroupBox1 top', g.top, m.bottom + 10);
+  const groupHeight = div(H, 2) - 70;
+  const rows = [1, 2, 3, 4, 5].map((k) => $(`CheckBoxLabel${k}`)).filter((l) => !l.hidden).map((l) => box(l.id));
+  const step = ((div(groupHeight, rows.length <= 3 ? 4 : rows.length === 4 ? 5 : 6) % 256) + 256) % 256;
+  let above = box('GroupBox1Caption').bottom - g.top;
+  rows.forEach((row, k) => {
+    want(`row ${k + 1} top in the group`, row.top - g.top, Math.max((k + 1) * step, above + (k === 0 ? 2 : 4)));
+    above = row.bottom - g.top;
+  });
+  const group = getComputedStyle($('GroupBox1'));
+  const content = above + parseFloat(group.paddingBottom) + parseFloat(group.borderBottomWidth);
+  want('GroupBox1 height', g.height, Math.max(groupHeight, Math.ceil(content)));
+  want('Button2 top', b.top, g.bottom + 5);
+  want('Button2 left', b.left, 5);
+  return { faults, scrollBar: innerWidth > W };
+}
+
 // Where the layout is looked at on every screen: the questions whose texts
 // are the longest, the first with five options, the first and the last, and
 // every box and window. The tightest screens see every question.
@@ -136,12 +190,25 @@ for (const browserName of browsers) {
       const page = await newPage(browser);
       await open(page);
       const faults = [];
-      const check = async (state, on = screens) => {
-        for (const s of on) {
-          await resize(page, s);
-          for (const f of await page.evaluate(layoutFaults)) faults.push(`${s.name}, ${state}: ${f}`);
+      let at = screens[1]; // newPage's
+      let scrollBars = 0;
+      // The state on screen as it is, with no resize before.
+      const look = async (state) => {
+        for (const f of await page.evaluate(layoutFaults)) faults.push(`${at.name}, ${state}: ${f}`);
+        const rule = await page.evaluate(ruleFaults);
+        for (const f of rule.faults) faults.push(`${at.name}, ${state}: ${f}`);
+        scrollBars += rule.scrollBar;
+      };
+      // On each screen in turn, from the `from`th on: the next question
+      // arrives on a different one each time.
+      const check = async (state, on = screens, from = 0) => {
+        for (let i = 0; i < on.length; ++i) {
+          at = on[(from + i) % on.length];
+          await resize(page, at);
+          await look(state);
         }
       };
+      await look('question 1 at the start');
       await check('question 1');
       await page.keyboard.press('Enter');
       await waitState(page, 'warning');
@@ -150,7 +217,10 @@ for (const browserName of browsers) {
       await waitState(page, 'question');
       // Every option ticked, then a run with nothing right: the longest list.
       for (let n = 1; n <= bank.length; ++n) {
-        if (n > 1) await check(`question ${n}`, everywhere.has(n) ? screens : tight);
+        if (n > 1) {
+          await look(`question ${n} as it arrives`);
+          await check(`question ${n}`, everywhere.has(n) ? screens : tight, n);
+        }
         await answer(page, n, [1, 2, 3, 4, 5].filter((k) => k <= bank[n - 1].count));
       }
       await check('the score box, an empty list');
@@ -159,13 +229,23 @@ for (const browserName of browsers) {
       await check('the results window, an empty list');
       await page.keyboard.press('Escape');
       await waitState(page, 'question');
-      for (let n = 1; n <= bank.length; ++n)
+      // The second run: each question looked at as it arrives, on a screen
+      // changed every few questions.
+      for (let n = 1; n <= bank.length; ++n) {
+        await look(`question ${n} as it arrives, the second time`);
+        if (n % 7 === 0) {
+          at = screens[(n / 7) % screens.length];
+          await resize(page, at);
+        }
         await answer(page, n, [[1, 2, 3, 4, 5].find((k) => k <= bank[n - 1].count && !bank[n - 1].right.includes(k))]);
+      }
       await check('the score box over the longest list');
       await page.keyboard.press('Enter');
       await waitState(page, 'results');
       await check('the results window with the longest list');
       assert.deepEqual(faults, []);
+      // The rule's width held against the page's where a scroll bar takes room.
+      assert.ok(scrollBars > 0, 'no state looked at showed a scroll bar');
     } finally {
       await browser.close();
     }

@@ -1,6 +1,8 @@
 // Random actions in Chromium against a model of the quiz kept here: ticks and
-// unticks by keys and mouse, refused answers, resizes and zoom, Tab, Space,
-// Enter, «Выход», the end and the restart. After every action the page must
+// unticks by keys (the main row, the keypad with Num Lock on and off) and
+// mouse, refused answers, resizes and zoom, Tab and Shift+Tab round the
+// window, Space, Enter, «Выход» (Alt+В in both layouts), the end and the
+// restart. After every action the page must
 // show what the model expects. Each run starts from a fresh start and has its
 // own seed; a failing run prints it and how to replay it.
 //   HQ_SOAK_SEED=<seed> HQ_SOAK_RUNS=1 node --test soak.test.mjs   replays one run
@@ -38,9 +40,7 @@ async function waitNotQuestion(page, n) {
 }
 
 // What the page shows must be what the model holds.
-// outside: Tab has taken the focus out of the page to the browser's own
-// controls, which headless shows as the body; nothing else may.
-function check(snap, model, focus, outside = false) {
+function check(snap, model, focus) {
   assert.equal(snap.state, model.state, 'state');
   if (model.state === 'question' || model.state === 'warning') {
     const q = model.question;
@@ -59,7 +59,7 @@ function check(snap, model, focus, outside = false) {
   }
   assert.equal(snap.pageInert, model.state === 'score' || model.state === 'results', 'the question page inert');
   if (focus) assert.equal(snap.focus, focus, 'focus');
-  if (!(outside && snap.focus === 'BODY')) assert.ok(!['BODY', 'HTML', null].includes(snap.focus), `focus lost to ${snap.focus}`);
+  assert.ok(!['BODY', 'HTML', null].includes(snap.focus), `focus lost to ${snap.focus}`);
 }
 
 // One run: returns the actions done; throws with them on a mismatch.
@@ -68,18 +68,15 @@ async function run(page, seed, stats) {
   const model = new QuizModel(bank);
   const log = [];
   let snap = await snapshot(page);
-  let outside = false;
   const act = async (what, doIt, expectFocus) => {
-    const tab = /Tab$/.test(what);
     log.push(what);
     await doIt();
     // Some changes come a task later (a dialog's close event): wait for the
     // state and the question the model expects, then compare everything.
     snap = await snapshot(page, {
       state: model.state, caption: ['question', 'warning'].includes(model.state) ? `Вопрос №${model.current}` : null });
-    outside = snap.focus === 'BODY' && (tab || outside);
     try {
-      check(snap, model, expectFocus, outside);
+      check(snap, model, expectFocus);
     } catch (e) {
       throw new Error(`after ${what}: ${e.message}`, { cause: e });
     }
@@ -119,8 +116,10 @@ async function run(page, seed, stats) {
         if (r < 0.3) {
           const k = rnd.int(10);
           const keypad = rnd.chance(0.4);
+          const numLock = rnd.chance(0.5);
           const toggled = model.toggle(k);
-          await act(`${keypad ? 'keypad' : 'key'} ${k}`, () => (keypad ? pressKeypad(page, k) : page.keyboard.press(`Digit${k}`)),
+          await act(`${keypad ? `keypad${numLock ? '' : ' (Num Lock off)'}` : 'key'} ${k}`,
+            () => (keypad ? pressKeypad(page, k, { numLock }) : page.keyboard.press(`Digit${k}`)),
             toggled ? `CheckBox${k}` : snap.focus);
         } else if (r < 0.5) {
           const k = 1 + rnd.int(q.count);
@@ -144,12 +143,19 @@ async function run(page, seed, stats) {
           const expect = accepted();
           await act('click Button2', () => click(page, 'Button2'), model.state === 'question' ? expect : null);
         } else if (r < 0.84) {
+          // Round the window's controls, past either end to the other: a few
+          // presses at once, so that the ends are often passed.
           const back = rnd.chance(0.3);
-          await act(back ? 'Shift+Tab' : 'Tab', async () => {
+          const stops = ['N2', 'Memo1', ...q.options.map((_, i) => `CheckBox${i + 1}`), 'Button2'];
+          const times = 1 + rnd.int(stops.length);
+          const at = stops.indexOf(snap.focus);
+          const start = at < 0 ? (back ? 0 : stops.length - 1) : at;
+          const next = stops[(start + (back ? -times : times) + times * stops.length) % stops.length];
+          await act(`${times} × ${back ? 'Shift+Tab' : 'Tab'} on ${snap.focus}`, async () => {
             if (back) await page.keyboard.down('Shift');
-            await page.keyboard.press('Tab');
+            for (let t = 0; t < times; ++t) await page.keyboard.press('Tab');
             if (back) await page.keyboard.up('Shift');
-          });
+          }, next);
         } else if (r < 0.94) {
           const [w, h] = rnd.pick(viewports);
           const z = rnd.pick(zooms);
@@ -160,8 +166,9 @@ async function run(page, seed, stats) {
           await act('click «Выход»', () => click(page, 'N2'), 'Memo1');
           stats.restarts++;
         } else {
+          const latin = rnd.chance(0.5);
           model.restart();
-          await act('Alt+В', () => pressAltV(page), 'Memo1');
+          await act(`Alt+В${latin ? ' (Latin layout)' : ''}`, () => pressAltV(page, { latin }), 'Memo1');
           stats.restarts++;
         }
       } else if (s === 'warning' || s === 'score') {
@@ -176,10 +183,10 @@ async function run(page, seed, stats) {
           if (was === 'score') stats.ends++;
         }
       } else if (s === 'results') {
-        const how = rnd.pick(['Escape', 'click Form2Close', 'Alt+В']);
+        const how = rnd.pick(['Escape', 'click Form2Close', 'Alt+В', 'Alt+В (Latin layout)']);
         model.restart();
         await act(`${how} on the results`, () => (how === 'Escape' ? page.keyboard.press('Escape')
-          : how === 'Alt+В' ? pressAltV(page) : click(page, 'Form2Close')), 'Memo1');
+          : how.startsWith('Alt+В') ? pressAltV(page, { latin: how !== 'Alt+В' }) : click(page, 'Form2Close')), 'Memo1');
         stats.restarts++;
       }
       stats.actions++;

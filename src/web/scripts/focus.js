@@ -76,6 +76,7 @@ function setUpFocus() {
   document.addEventListener('keydown', wrapTab);
   document.addEventListener('mousedown', (e) => {
     const target = /** @type {Element} */ (e.target);
-    if (!target.closest('input, textarea, button, label, [tabindex]')) e.preventDefault();
+    // A box takes the focus itself, but a click on it leaves it on its button.
+    if (!target.closest('input, textarea, button, label, [tabindex]:not(dialog)')) e.preventDefault();
   });
 }

@@ -34,9 +34,20 @@ function setPx(el, prop, px) {
   el.style[prop] = `${Math.max(0, px)}px`;
 }
 
-// FormResize: runs on every resize and after each question is drawn.
+// FormResize: runs on every resize and after each question is drawn. Laying
+// the window out can bring the page's scroll bar in or take it away, which no
+// resize event tells: then it is laid out again on the room left.
 function FormResize() {
-  const { W, H } = viewportSize();
+  for (let pass = 0; pass < 3; ++pass) {
+    const before = viewportSize();
+    layOut(before);
+    const after = viewportSize();
+    if (after.W === before.W && after.H === before.H) break;
+  }
+}
+
+/** @param {{ W: number, H: number }} size */
+function layOut({ W, H }) {
   const memo = /** @type {HTMLTextAreaElement} */ (byId('Memo1'));
   const group = byId('GroupBox1');
   const memoHeight = div(H, 2) - 30;
