@@ -157,8 +157,9 @@ inline void closeNextMessage(CloseBy how, QString *seen = nullptr, std::function
         if (how == CloseBy::CloseBox) {
             QVERIFY2(pressed.isEmpty() && closes.count == 1, "the message box was not closed by its close box");
         } else {
-            QVERIFY2(pressed.size() == 1 && pressed.first().first().value<QAbstractButton *>() == box->button(QMessageBox::Ok),
-                     "the message box was not closed by its OK");
+            const bool okOnce = pressed.size() == 1
+                && pressed.first().first().value<QAbstractButton *>() == box->button(QMessageBox::Ok);
+            QVERIFY2(okOnce, "the message box was not closed by its OK");
         }
     });
 }
