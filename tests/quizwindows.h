@@ -22,17 +22,49 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 namespace quiztest {
 
-// Keeps every activation from the window it filters, as a compositor that
-// never activates a window would (no keyboard, focus-stealing prevention).
-class NoActivation : public QObject {
+// Counts the events of the given types that reach a widget while it lives
+// (past every event filter installed on it later).
+class EventCounter : public QObject {
+public:
+    EventCounter(QObject *target, QEvent::Type type)
+        : EventCounter(target, {type})
+    {
+    }
+    EventCounter(QObject *target, std::initializer_list<QEvent::Type> types)
+        : types_(types)
+    {
+        target->installEventFilter(this);
+    }
+    int count = 0;
+
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        return event->type() == QEvent::WindowActivate || event->type() == QEvent::ActivationChange;
+        count += types_.contains(event->type());
+        return false;
+    }
+
+private:
+    QList<QEvent::Type> types_;
+};
+
+// Keeps every activation from the window it filters, as a compositor that
+// never activates a window would (no keyboard, focus-stealing prevention).
+class NoActivation : public QObject {
+public:
+    int kept = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        const bool activation = event->type() == QEvent::WindowActivate || event->type() == QEvent::ActivationChange;
+        kept += activation;
+        return activation;
     }
 };
 
@@ -46,8 +78,12 @@ struct QuizWindows {
         Bilets = {};
         CurQuestion = 0;
         forms = std::make_unique<QuizForms>();
-        if (activation == Activation::Never)
+        if (activation == Activation::Never) {
+            // Installed first, the counter sees what the filter lets through.
+            reached = std::make_unique<EventCounter>(
+                Form1, std::initializer_list<QEvent::Type>{QEvent::WindowActivate, QEvent::ActivationChange});
             Form1->installEventFilter(&noActivation);
+        }
         Form1->show();
     }
     ~QuizWindows()
@@ -59,8 +95,13 @@ struct QuizWindows {
     // True once the first activation has drawn question 1.
     bool started() const { return CurQuestion == 1 && Form1->GroupBox1->title() == "Вопрос №1"; }
 
+    // True when the platform has activated the window kept from activation
+    // (else a test of it proves nothing) and none of it reached the window.
+    bool keptFromActivation() const { return noActivation.kept > 0 && reached && reached->count == 0; }
+
     NoActivation noActivation;
     std::unique_ptr<QuizForms> forms;
+    std::unique_ptr<EventCounter> reached;
 };
 
 // The fixture of the tests that take the running quiz: each case starts as a
@@ -82,33 +123,14 @@ protected:
     std::unique_ptr<QuizWindows> windows;
 };
 
-// Counts the events of one type that reach a widget while it lives.
-class EventCounter : public QObject {
-public:
-    EventCounter(QObject *target, QEvent::Type type)
-        : type_(type)
-    {
-        target->installEventFilter(this);
-    }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        count += event->type() == type_;
-        return false;
-    }
-
-private:
-    QEvent::Type type_;
-};
-
 enum class CloseBy { Button, Enter, Escape, CloseBox };
 
 // Closes the next modal message box the given way as soon as it is open, and
 // reports its text (carriage returns as the box shows them) to `seen`.
 // Gives up after about five seconds, so that a box that never came cannot be
-// mistaken for a later one.
+// mistaken for a later one. Fails the test if the box was not closed the way
+// asked: OK pressed by the button, Enter and Esc; by the close box, no button
+// pressed but the box told to close.
 inline void closeNextMessage(CloseBy how, QString *seen = nullptr, std::function<void()> whileOpen = {},
                              int triesLeft = 500)
 {
@@ -123,11 +145,21 @@ inline void closeNextMessage(CloseBy how, QString *seen = nullptr, std::function
             *seen = box->text();
         if (whileOpen)
             whileOpen();
+        QSignalSpy pressed(box, &QMessageBox::buttonClicked);
+        EventCounter closes(box, QEvent::Close); // a click on OK closes the box with none
         switch (how) {
         case CloseBy::Button: box->button(QMessageBox::Ok)->click(); break;
         case CloseBy::Enter: QTest::keyClick(box, Qt::Key_Return); break;
         case CloseBy::Escape: QTest::keyClick(box, Qt::Key_Escape); break;
         case CloseBy::CloseBox: box->close(); break;
+        }
+        QVERIFY2(!box->isVisible(), "the message box stayed open");
+        if (how == CloseBy::CloseBox) {
+            QVERIFY2(pressed.isEmpty() && closes.count == 1, "the message box was not closed by its close box");
+        } else {
+            const bool okOnce = pressed.size() == 1
+                && pressed.first().first().value<QAbstractButton *>() == box->button(QMessageBox::Ok);
+            QVERIFY2(okOnce, "the message box was not closed by its OK");
         }
     });
 }

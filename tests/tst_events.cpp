@@ -70,6 +70,7 @@ void TstEvents::firstQuestionWithoutActivation()
     QuizWindows unactivated(Activation::Never);
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
     QTest::qWait(50); // any activation would have come by now
+    QVERIFY2(unactivated.keptFromActivation(), "the window was activated, or the platform offered no activation");
 
     QMainWindow design;
     Ui_Form1 placeholders;

@@ -134,12 +134,14 @@ expected_names=$(printf '%s\n' "${!entry[@]}" | sort | paste -sd ' ')
 for v in "${!entry[@]}"; do
   [[ -z ${entry[$v]} || $(value "$v") == "${entry[$v]}" ]] || fail "the uninstall key's $v is $(value "$v"), not ${entry[$v]}"
 done
-# EstimatedSize is in KiB: the installed folder's size, give or take a tenth.
+# EstimatedSize: the installed files' bytes, the subfolders' and the
+# uninstaller's included, in KiB rounded up.
 size_kib=$((16#$(value EstimatedSize | sed 's/^dword://') ))
-real_kib=$(du -sk --apparent-size "$prog_dir" | cut -f1)
-((size_kib * 10 >= real_kib * 9 && size_kib * 10 <= real_kib * 11)) ||
-  fail "EstimatedSize is $size_kib KiB, the installed folder $real_kib KiB"
-step "uninstall key: DisplayName $(value DisplayName), version $(value DisplayVersion), publisher $(value Publisher), $size_kib KiB (folder $real_kib KiB), quietly removed by $(value QuietUninstallString); the ${#entry[@]} values it must carry and no other"
+bytes=$(files_bytes "$prog_dir")
+real_kib=$(((bytes + 1023) / 1024))
+((size_kib == real_kib)) ||
+  fail "EstimatedSize is $size_kib KiB, the installed files $bytes bytes, $real_kib KiB ($(files_bytes "$prog_dir" -maxdepth 1) bytes without the subfolders)"
+step "uninstall key: DisplayName $(value DisplayName), version $(value DisplayVersion), publisher $(value Publisher), $size_kib KiB (the files $bytes bytes), quietly removed by $(value QuietUninstallString); the ${#entry[@]} values it must carry and no other"
 
 take_quiz "$target"
 

@@ -182,12 +182,14 @@ check_entry() {
       [[ $value == "$want" ]] || fail "the entry's $name is $value, not $want"
     fi
   done
-  # In KiB: the installed folder's size, give or take a tenth.
-  folder_kib=$(du -sk --apparent-size "$prog_dir" | cut -f1)
+  # The installed files' bytes, the subfolders' included, in KiB rounded up.
+  local bytes
+  bytes=$(files_bytes "$prog_dir")
+  folder_kib=$(((bytes + 1023) / 1024))
   size_kib=$((16#$(grep '^"EstimatedSize"=' <<<"$got" | sed 's/.*dword://')))
-  ((size_kib * 10 >= folder_kib * 9 && size_kib * 10 <= folder_kib * 11)) ||
-    fail "EstimatedSize is $size_kib KiB, the installed folder $folder_kib KiB"
-  step "entry $guid: its $(wc -l <<<"$got") values as expected; version $1, $size_kib KiB (folder $folder_kib KiB)"
+  ((size_kib == folder_kib)) ||
+    fail "EstimatedSize is $size_kib KiB, the installed files $bytes bytes, $folder_kib KiB ($(files_bytes "$prog_dir" -maxdepth 1) bytes without the subfolders)"
+  step "entry $guid: its $(wc -l <<<"$got") values as expected; version $1, $size_kib KiB (the files $bytes bytes)"
 }
 
 # --- installing -------------------------------------------------------------------

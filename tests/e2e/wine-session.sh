@@ -53,6 +53,10 @@ step() { printf -- '-- [%3ds] %s\n' $((SECONDS - started)) "$*"; }
 unix_path() { "$wine" winepath -u "$1" 2>/dev/null; }
 windows_path() { "$wine" winepath -w "$1" 2>/dev/null; }
 
+# files_bytes DIR [FIND-OPTIONS]: the bytes of the files in DIR, and in its
+# subfolders unless the options say otherwise (-maxdepth 1).
+files_bytes() { find "$1" "${@:2}" -type f -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }'; }
+
 # wait_gone SECONDS: waits until every process of the prefix has ended (the
 # server ends with the last of them), so that the registry is on disk.
 wait_gone() { timeout "$1" "$wineserver" -w; }

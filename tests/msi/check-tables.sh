@@ -5,7 +5,8 @@
 # GUIDs are upper-case; the icon of the installed programs' entry is in the
 # Icon table, byte for byte the program's; the Cyrillic names are right in
 # the Property, Shortcut and LaunchCondition tables; the summary information
-# is ASCII; the File table holds the install tree, file for file.
+# is ASCII; the File table holds the install tree, file for file, and the
+# entry's EstimatedSize is that tree's size.
 #
 # usage: check-tables.sh PACKAGE.msi INSTALL-TREE ICON.ico VERSION
 set -uo pipefail
@@ -155,6 +156,17 @@ same_files() {
   return 1
 }
 check "File: the install tree's $(tree_files | wc -l) files, each in its folder with its size" same_files
+
+# The entry's EstimatedSize, written by the package itself: the install
+# tree's bytes, the subfolders' included, in KiB rounded up.
+estimated_size() {
+  local bytes value
+  bytes=$(tree_files | awk '{ s += $NF } END { print s + 0 }')
+  value=$(table Registry | awk -F '\t' -v n="$(column Registry Name)" -v v="$(column Registry Value)" \
+    '$n == "EstimatedSize" { print $v }')
+  equals "EstimatedSize ($bytes bytes)" "#$(((bytes + 1023) / 1024))" "$value"
+}
+check "Registry: EstimatedSize, the install tree's KiB rounded up" estimated_size
 
 ((failures == 0)) || { echo "$failures of the checks failed on $msi"; exit 1; }
 echo "PASS: $msi ($(stat -c %s "$msi") bytes)"
