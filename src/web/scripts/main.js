@@ -1,6 +1,7 @@
-// Start-up: the core's module starts, the bank is loaded and question 1
-// drawn; the focus goes to the question once the page has loaded and painted
-// (Firefox does not speak a focus given during the load itself).
+// Start-up: question 1 is in the HTML already (build-page.js); the core's
+// module starts and the bank is loaded behind it; the focus goes to the
+// question once the page has loaded and painted (Firefox does not speak a
+// focus given during the load itself).
 'use strict';
 
 function whenLoaded() {
@@ -23,11 +24,14 @@ FormResize();
 
 startCore().then(() => {
   Quiz.LoadBank();
-  DrawQuestions(Quiz.CurQuestion());
+  // Drawn by the build already, and perhaps ticked since (early.js).
+  if (!drawnAtBuild(Quiz.CurQuestion())) DrawQuestions(Quiz.CurQuestion());
   return whenLoaded();
 }).then(afterPaint).then(() => {
-  focusQuestion();
+  // Not taken from a control the student has gone to already.
+  if (!document.activeElement || document.activeElement === document.body) focusQuestion();
   setState('question');
+  runEarlyInput();
 }, (error) => {
   byId('Memo1').textContent = `Ошибка запуска: ${error}`;
   throw error;
