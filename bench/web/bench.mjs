@@ -108,12 +108,23 @@ async function startUp(browser, urls, rate) {
   const page = await benchPage(browser, rate);
   for (let i = 0; i < loads; ++i) {
     for (const [u, url] of urls.entries()) {
-      await page.goto('about:blank');
-      await page.goto(url, { waitUntil: 'load' });
-      await page.waitForFunction(() => window.__hqMarks['Вопрос №1'], { polling: 50 });
-      times[u].push(await page.evaluate(() => window.__hqMarks['Вопрос №1'].painted));
-      // The next load only once this one is done with its start-up.
-      await ready(page);
+      // A tab on a busy machine now and then gets no frame at all: that load
+      // is taken again, and said so.
+      for (let attempt = 1; ; ++attempt) {
+        try {
+          await page.goto('about:blank');
+          await page.goto(url, { waitUntil: 'load' });
+          await page.waitForFunction(() => window.__hqMarks['Вопрос №1'], { polling: 50, timeout: 20000 });
+          const painted = await page.evaluate(() => window.__hqMarks['Вопрос №1'].painted);
+          // The next load only once this one is done with its start-up.
+          await ready(page);
+          times[u].push(painted);
+          break;
+        } catch (e) {
+          if (attempt === 3) throw e;
+          console.error(`${url}: no question 1 painted (${e.message}); loaded again`);
+        }
+      }
     }
   }
   await page.close();
