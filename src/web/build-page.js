@@ -97,9 +97,11 @@ function setAttr(start, name, value) {
 
 // Question n into the template, as DrawQuestions(n) (scripts/form1.js) draws
 // it; the legend marked, so that the page knows the question is drawn.
+// Each field and box carries autocomplete="off": else Firefox puts back, on a
+// reload, the last text and ticks over the question drawn here.
 function drawQuestion(page, n, q) {
   page = editElement(page, 'textarea', 'Memo1', (start) => [
-    setAttr(start, 'aria-label', `Вопрос №${n}. ${q.text}`),
+    setAttr(setAttr(start, 'aria-label', `Вопрос №${n}. ${q.text}`), 'autocomplete', 'off'),
     // The parser drops a newline right after <textarea>.
     (q.text.startsWith('\n') ? '\n' : '') + escapeText(q.text)]);
   page = editElement(page, 'legend', 'GroupBox1Caption', (start) => [
@@ -109,8 +111,11 @@ function drawQuestion(page, n, q) {
       const spans = content.match(/<span>[^<]*<\/span>/g) || [];
       if (spans.length !== 1) throw new Error(`template: CheckBoxLabel${k} needs one <span> for its text`);
       const text = k <= q.count ? q.options[k - 1] : '';
+      const box = content.match(/<input\b[^>]*>/g) || [];
+      if (box.length !== 1) throw new Error(`template: CheckBoxLabel${k} needs one <input>`);
       return [k > q.count ? setAttr(start, 'hidden', true) : start,
-        content.replace(/<span>[^<]*<\/span>/, () => `<span>${escapeText(text)}</span>`)];
+        content.replace(/<span>[^<]*<\/span>/, () => `<span>${escapeText(text)}</span>`)
+          .replace(/<input\b[^>]*>/, (tag) => setAttr(tag, 'autocomplete', 'off'))];
     });
   }
   return page;
