@@ -7,6 +7,9 @@
 
 /** @type {Array<() => void>} */
 const earlyInput = [];
+// Whether the student has pressed a key or a mouse button before the page was
+// ready: then the focus is where the student put it.
+let touchedEarly = false;
 
 // Whether the page shows question n as the build drew it (build-page.js marks
 // the legend; DrawQuestions replaces it).
@@ -77,3 +80,8 @@ function runEarlyInput() {
 // Before every other listener, the page's own included.
 window.addEventListener('keydown', onEarlyKey, true);
 window.addEventListener('click', onEarlyClick, true);
+for (const type of ['keydown', 'mousedown']) {
+  window.addEventListener(type, (e) => {
+    if (e.isTrusted && getState() === 'loading') touchedEarly = true;
+  }, true);
+}

@@ -28,8 +28,9 @@ startCore().then(() => {
   if (!drawnAtBuild(Quiz.CurQuestion())) DrawQuestions(Quiz.CurQuestion());
   return whenLoaded();
 }).then(afterPaint).then(() => {
-  // Not taken from a control the student has gone to already.
-  if (!document.activeElement || document.activeElement === document.body) focusQuestion();
+  // Not taken from where the student has put it already (early.js); a
+  // screen reader's own moves on the loaded page do not count.
+  if (!touchedEarly) focusQuestion();
   setState('question');
   runEarlyInput();
 }, (error) => {
