@@ -22,12 +22,15 @@ setUpFocus();
 window.addEventListener('resize', FormResize);
 FormResize();
 
+// The focus two frames after the load, not one: with question 1 there from the
+// first paint, a focus given in the same frame as Firefox tells a screen
+// reader the page is loaded was taken by Orca without a word.
 startCore().then(() => {
   Quiz.LoadBank();
   // Drawn by the build already, and perhaps ticked since (early.js).
   if (!drawnAtBuild(Quiz.CurQuestion())) DrawQuestions(Quiz.CurQuestion());
   return whenLoaded();
-}).then(afterPaint).then(() => {
+}).then(afterPaint).then(afterPaint).then(() => {
   // Not taken from where the student has put it already (early.js); a
   // screen reader's own moves on the loaded page do not count.
   if (!touchedEarly) focusQuestion();
