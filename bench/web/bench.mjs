@@ -8,7 +8,10 @@
 // requestAnimationFrame callback sees the change in the DOM, and a task it
 // posts runs once that frame is drawn. The same probe, put in by the DevTools
 // protocol before any of the page's scripts, measures both pages.
-// Usage: node bench/web/bench.mjs [page.html]   (HQ_BENCH_LOADS, default 15)
+// Each figure is taken at every CPU throttling rate in HQ_BENCH_CPU (Chromium's
+// own, as DevTools sets it: 4 is a low-end phone or an old school PC).
+// Usage: node bench/web/bench.mjs [page.html]
+//   HQ_BENCH_LOADS: loads per start-up figure (15); HQ_BENCH_CPU: rates (1,4,6)
 import { readFileSync, writeFileSync, mkdirSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 import { dirname, join, resolve } from 'node:path';
@@ -18,6 +21,10 @@ import { launch, pagePath } from '../../tests/web/browser.mjs';
 
 const quizPath = resolve(process.argv[2] || pagePath);
 const loads = Number(process.env.HQ_BENCH_LOADS || 15);
+const rates = (process.env.HQ_BENCH_CPU || '1,4,6').split(',').map(Number);
+if (rates.some((r) => !(r >= 1))) throw new Error(`HQ_BENCH_CPU: rates of 1 or more, comma-separated, not "${process.env.HQ_BENCH_CPU}"`);
+// The start-up's goal at each rate, where there is one.
+const startGoal = { 1: '≤ 1.00', 4: '≤ 1.10' };
 const bank = loadBank();
 
 // The floor: every question of the bank as static HTML, one shown at a time by
@@ -33,7 +40,7 @@ function floorPage() {
 ${q.options.map((o, i) => `<label><input type="checkbox"> ${esc(o)}</label>`).join('\n')}
 </fieldset>
 <label class="button" for="s${q.number + 1}">Принять ответ</label></div>`).join('\n');
-  return `<!DOCTYPE html><html lang="ru"><head><meta charset="utf-8">
+  return `<!DOCTYPE html><html lang="ru" data-hq-state="question"><head><meta charset="utf-8">
 <meta http-equiv="Content-Security-Policy" content="default-src 'none'; style-src 'unsafe-inline'">
 <meta name="viewport" content="width=device-width, initial-scale=1">
 <title>Тестирование по дисциплине "История" №1</title>
@@ -79,29 +86,56 @@ const ms = (x) => `${x.toFixed(1)} ms`;
 
 // One tab, loaded again each time: a new tab opened behind a closing one
 // sometimes got no frames at all.
-async function startUp(browser, url) {
-  const times = [];
+async function benchPage(browser, rate) {
   const page = await browser.newPage();
   await page.bringToFront();
   await page.setViewport({ width: 501, height: 387 });
   await page.evaluateOnNewDocument(probe);
+  // Kept by the tab over its navigations.
+  const cdp = await page.createCDPSession();
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+  return page;
+}
+
+// The page's own word that it takes input: the quiz sets it once the core has
+// started and the focus is given; the floor page carries it from the start.
+const ready = (page) => page.waitForFunction(() => document.documentElement.dataset.hqState === 'question', { polling: 50 });
+
+// The pages taken in turn, load by load, so that a machine busy for a while
+// slows both alike. Returns each page's times, in the order of urls.
+async function startUp(browser, urls, rate) {
+  const times = urls.map(() => []);
+  const page = await benchPage(browser, rate);
   for (let i = 0; i < loads; ++i) {
-    await page.goto('about:blank');
-    await page.goto(url, { waitUntil: 'load' });
-    await page.waitForFunction(() => window.__hqMarks['Вопрос №1'], { polling: 50 });
-    times.push(await page.evaluate(() => window.__hqMarks['Вопрос №1'].painted));
+    for (const [u, url] of urls.entries()) {
+      // A tab on a busy machine now and then gets no frame at all: that load
+      // is taken again, and said so.
+      for (let attempt = 1; ; ++attempt) {
+        try {
+          await page.goto('about:blank');
+          await page.goto(url, { waitUntil: 'load' });
+          await page.waitForFunction(() => window.__hqMarks['Вопрос №1'], { polling: 50, timeout: 20000 });
+          const painted = await page.evaluate(() => window.__hqMarks['Вопрос №1'].painted);
+          // The next load only once this one is done with its start-up.
+          await ready(page);
+          times[u].push(painted);
+          break;
+        } catch (e) {
+          if (attempt === 3) throw e;
+          console.error(`${url}: no question 1 painted (${e.message}); loaded again`);
+        }
+      }
+    }
   }
   await page.close();
   return times;
 }
 
-async function accepts(browser, url, tick) {
-  const page = await browser.newPage();
-  await page.bringToFront();
-  await page.setViewport({ width: 501, height: 387 });
-  await page.evaluateOnNewDocument(probe);
+async function accepts(browser, url, tick, rate) {
+  const page = await benchPage(browser, rate);
   await page.goto(url, { waitUntil: 'load' });
   await page.waitForFunction(() => window.__hqMarks['Вопрос №1'], { polling: 50 });
+  await ready(page);
   const times = [];
   for (let n = 1; n < bank.length; ++n) {
     if (tick) await page.click('#CheckBox1');
@@ -126,19 +160,19 @@ const browser = await launch('chromium');
 try {
   const quizUrl = pathToFileURL(quizPath).href;
   const floorUrl = pathToFileURL(floorPath).href;
-  await startUp(browser, floorUrl); // warm the disk cache and the browser for both
-  await startUp(browser, quizUrl);
-  const startQuiz = await startUp(browser, quizUrl);
-  const startFloor = await startUp(browser, floorUrl);
-  const acceptQuiz = await accepts(browser, quizUrl, true);
-  const acceptFloor = await accepts(browser, floorUrl, false);
+  await startUp(browser, [floorUrl, quizUrl], 1); // warm the disk cache and the browser for both
+  const rows = [['', 'quiz', 'floor', 'quiz / floor', 'goal']];
+  for (const rate of rates) {
+    const at = `, CPU ${rate}×`;
+    const [startQuiz, startFloor] = await startUp(browser, [quizUrl, floorUrl], rate);
+    const acceptQuiz = await accepts(browser, quizUrl, true, rate);
+    const acceptFloor = await accepts(browser, floorUrl, false, rate);
+    rows.push(
+      [`start-up to question 1 painted, median of ${loads}${at}`, ms(median(startQuiz)), ms(median(startFloor)), (median(startQuiz) / median(startFloor)).toFixed(2), startGoal[rate] || ''],
+      [`accept to next question painted, median of 49${at}`, ms(median(acceptQuiz)), ms(median(acceptFloor)), (median(acceptQuiz) / median(acceptFloor)).toFixed(2), ''],
+      [`accept to next question painted, worst of 49${at}`, ms(Math.max(...acceptQuiz)), ms(Math.max(...acceptFloor)), '', rate === 1 ? '< 16 ms' : '']);
+  }
   const version = await browser.version();
-  const rows = [
-    ['', 'quiz', 'floor', 'quiz / floor', 'goal'],
-    [`start-up to question 1 painted, median of ${loads}`, ms(median(startQuiz)), ms(median(startFloor)), (median(startQuiz) / median(startFloor)).toFixed(2), '≤ 1.10'],
-    ['accept to next question painted, median of 49', ms(median(acceptQuiz)), ms(median(acceptFloor)), (median(acceptQuiz) / median(acceptFloor)).toFixed(2), ''],
-    ['accept to next question painted, worst of 49', ms(Math.max(...acceptQuiz)), ms(Math.max(...acceptFloor)), '', '< 16 ms'],
-  ];
   console.log(`${version}, headless, 501×387; ${quizPath}`);
   const widths = rows[0].map((_, c) => Math.max(...rows.map((r) => r[c].length)));
   for (const r of rows) console.log(r.map((cell, c) => (c ? cell.padStart(widths[c]) : cell.padEnd(widths[c]))).join('  '));

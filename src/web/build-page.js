@@ -3,10 +3,16 @@
 // <!-- scripts --> marks become <style> and <script> elements holding the
 // given files (the wasm module first), and <!-- csp --> the policy that
 // allows exactly those elements, by their SHA-256 hashes, and the compiling
-// of the WebAssembly. Prints the file's size and its gzip size.
+// of the WebAssembly. Question 1 is written into the question window's markup
+// from the core itself (the module, run here under node), as the page's own
+// DrawQuestions draws it, so that the first paint shows it without waiting for
+// any script: its text, caption and options, the boxes past its count hidden,
+// and nothing of which options are right. Prints the file's size and its gzip
+// size.
 'use strict';
 const crypto = require('crypto');
 const fs = require('fs');
+const path = require('path');
 const zlib = require('zlib');
 
 // Debian's acorn (emscripten's own dependency), wherever this node is from.
@@ -69,9 +75,68 @@ function element(tag, file, text, hashes) {
   return `<${tag}>${text}</${tag}>`;
 }
 
-function main() {
+const escapeText = (s) => s.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+const escapeAttr = (s) => escapeText(s).replace(/"/g, '&quot;');
+
+// The element of the template with this id, as its start tag and content up
+// to its end tag, exactly once; edit(start, content) gives them back changed.
+function editElement(page, tag, id, edit) {
+  const re = new RegExp(`(<${tag}\\b[^>]*\\bid="${id}"[^>]*>)([\\s\\S]*?)(</${tag}>)`, 'g');
+  const found = [...page.matchAll(re)];
+  if (found.length !== 1) throw new Error(`template: <${tag} id="${id}"> found ${found.length} times, not once`);
+  const [whole, start, content, end] = found[0];
+  const [newStart, newContent] = edit(start, content);
+  return page.slice(0, found[0].index) + newStart + newContent + end + page.slice(found[0].index + whole.length);
+}
+
+function setAttr(start, name, value) {
+  const attr = value === true ? ` ${name}` : ` ${name}="${escapeAttr(value)}"`;
+  const re = new RegExp(`\\s${name}(="[^"]*")?(?=[\\s>])`);
+  return re.test(start) ? start.replace(re, () => attr) : start.replace(/>$/, () => `${attr}>`);
+}
+
+// Question n into the template, as DrawQuestions(n) (scripts/form1.js) draws
+// it; the legend marked, so that the page knows the question is drawn.
+// Each field and box carries autocomplete="off": else Firefox puts back, on a
+// reload, the last text and ticks over the question drawn here.
+function drawQuestion(page, n, q) {
+  page = editElement(page, 'textarea', 'Memo1', (start) => [
+    setAttr(setAttr(start, 'aria-label', `Вопрос №${n}. ${q.text}`), 'autocomplete', 'off'),
+    // The parser drops a newline right after <textarea>.
+    (q.text.startsWith('\n') ? '\n' : '') + escapeText(q.text)]);
+  page = editElement(page, 'legend', 'GroupBox1Caption', (start) => [
+    setAttr(start, 'data-hq-drawn', String(n)), escapeText(`Вопрос №${n}`)]);
+  for (let k = 1; k <= 5; ++k) {
+    page = editElement(page, 'label', `CheckBoxLabel${k}`, (start, content) => {
+      const spans = content.match(/<span>[^<]*<\/span>/g) || [];
+      if (spans.length !== 1) throw new Error(`template: CheckBoxLabel${k} needs one <span> for its text`);
+      const text = k <= q.count ? q.options[k - 1] : '';
+      const box = content.match(/<input\b[^>]*>/g) || [];
+      if (box.length !== 1) throw new Error(`template: CheckBoxLabel${k} needs one <input>`);
+      return [k > q.count ? setAttr(start, 'hidden', true) : start,
+        content.replace(/<span>[^<]*<\/span>/, () => `<span>${escapeText(text)}</span>`)
+          .replace(/<input\b[^>]*>/, (tag) => setAttr(tag, 'autocomplete', 'off'))];
+    });
+  }
+  return page;
+}
+
+// The core's own first question, from a freshly loaded bank; only the texts
+// and the count are taken.
+async function firstQuestion(coreFile) {
+  const core = await require(path.resolve(coreFile))();
+  core.LoadBank();
+  const n = core.CurQuestion();
+  const q = core.Question(n);
+  if (!q) throw new Error(`${coreFile}: no question ${n} after LoadBank`);
+  return { n, q: { text: q.text, count: q.count, options: [...q.options] } };
+}
+
+async function main() {
   const args = parseArgs(process.argv.slice(2));
   let page = fs.readFileSync(args.template, 'utf8');
+  const { n, q } = await firstQuestion(args.core);
+  page = drawQuestion(page, n, q);
   const read = (f) => fs.readFileSync(f, 'utf8').replace(/\s+$/, '\n');
 
   const styleHashes = [];
@@ -109,4 +174,7 @@ function main() {
   console.log(`${args.out}: ${bytes} bytes (${(bytes / 1024).toFixed(1)} KiB), gzip ${gz} bytes (${(gz / 1024).toFixed(1)} KiB)`);
 }
 
-main();
+main().catch((e) => {
+  console.error(e instanceof Error ? e.message : e);
+  process.exit(1);
+});

@@ -1,6 +1,7 @@
-// Start-up: the core's module starts, the bank is loaded and question 1
-// drawn; the focus goes to the question once the page has loaded and painted
-// (Firefox does not speak a focus given during the load itself).
+// Start-up: question 1 is in the HTML already (build-page.js); the core's
+// module starts and the bank is loaded behind it; the focus goes to the
+// question once the page has loaded and painted (Firefox does not speak a
+// focus given during the load itself).
 'use strict';
 
 function whenLoaded() {
@@ -22,13 +23,20 @@ ScormStart();
 window.addEventListener('resize', FormResize);
 FormResize();
 
+// The focus two frames after the load, not one: with question 1 there from the
+// first paint, a focus given in the same frame as Firefox tells a screen
+// reader the page is loaded was taken by Orca without a word.
 startCore().then(() => {
   Quiz.LoadBank();
-  DrawQuestions(Quiz.CurQuestion());
+  // Drawn by the build already, and perhaps ticked since (early.js).
+  if (!drawnAtBuild(Quiz.CurQuestion())) DrawQuestions(Quiz.CurQuestion());
   return whenLoaded();
-}).then(afterPaint).then(() => {
-  focusQuestion();
+}).then(afterPaint).then(afterPaint).then(() => {
+  // Not taken from where the student has put it already (early.js); a
+  // screen reader's own moves on the loaded page do not count.
+  if (!touchedEarly) focusQuestion();
   setState('question');
+  runEarlyInput();
 }, (error) => {
   byId('Memo1').textContent = `Ошибка запуска: ${error}`;
   throw error;
