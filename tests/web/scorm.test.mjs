@@ -357,10 +357,17 @@ async function wholeRun(browser, run, pattern, end) {
   }
 }
 
-// Left half-way: `leave` ends it after `answered` answers.
-async function halfWay(browser, run, answered, leave, closing) {
+// Left half-way: `leave` ends it after `answered` answers. A run under way
+// is guarded by the browser's leave prompt, which the student confirms; the
+// prompts seen must be `prompts`.
+async function halfWay(browser, run, answered, leave, closing, prompts = []) {
   const s = await start(browser, run);
   const model = new QuizModel(bank);
+  const seen = [];
+  s.page.on('dialog', async (dialog) => {
+    seen.push(dialog.type());
+    await dialog.accept();
+  });
   try {
     await answer(s, model, patterns.mostly, answered);
     await until(`question ${answered + 1}`, () => snapshot(s.frame), (snap) => snap.caption === `Вопрос №${answered + 1}`);
@@ -370,6 +377,7 @@ async function halfWay(browser, run, answered, leave, closing) {
       assert.equal(await pageText(s, 'Ended'), closing);
     }
     await until('the final commit', () => run.commits.some((c) => c.final), Boolean);
+    assert.deepEqual(seen, prompts, 'the leave prompts');
     checkHeld(run, model, { complete: false });
     await checkCalls(s);
     assert.deepEqual(s.errors, []);
@@ -486,9 +494,9 @@ for (const browserName of browsers) {
           'Тест прерван до первого ответа. В систему обучения передано, что он не завершён.'));
       await t.test('2004 in an iframe by keys: the player navigates away after 4 answers', () =>
         halfWay(browser, { version: '2004', where: 'iframe', way: 'keys' }, 4,
-          (s) => s.player.evaluate(() => { document.getElementById('sco').src = 'about:blank'; })));
+          (s) => s.player.evaluate(() => { document.getElementById('sco').src = 'about:blank'; }), undefined, ['beforeunload']));
       await t.test('2004 in a pop-up by mouse: the window closed after 2 answers', () =>
-        halfWay(browser, { version: '2004', where: 'popup', way: 'mouse' }, 2, (s) => s.player.evaluate(() => window.sco.close())));
+        halfWay(browser, { version: '2004', where: 'popup', way: 'mouse' }, 2, (s) => s.player.evaluate(() => window.sco.close()), undefined, ['beforeunload']));
       await t.test('2004 in an iframe by keys, the 3rd commit refused: «Выход» after 2 answers, the student told', () =>
         halfWay(browser, { version: '2004', where: 'iframe', way: 'keys', refuse: 2 }, 2, (s) => pressAltV(s.page),
           'Тест прерван, и ответы НЕ переданы в систему обучения.\nСообщите об этом учителю.'));
