@@ -49,8 +49,15 @@ phase "packages (scripts/install-deps.sh)" scripts/install-deps.sh
 # shown only if it fails.
 mkdir -p build-windows
 qt_log=build-windows/qt-for-windows.log
-qt_start=$SECONDS
-nice -n 10 scripts/build-windows.sh --qt-only >"$qt_log" 2>&1 &
+qt_start=$(date +%s)
+rm -f "$qt_log.end"
+# Its own end time: the wait below ends later, once the phases before it have.
+(
+  rc=0
+  nice -n 10 scripts/build-windows.sh --qt-only >"$qt_log" 2>&1 || rc=$?
+  date +%s >"$qt_log.end"
+  exit "$rc"
+) &
 qt_pid=$!
 log "Windows: Qt for Windows started in the background (log: $qt_log)"
 
@@ -66,7 +73,7 @@ set +e
 wait "$qt_pid"
 qt_rc=$?
 set -e
-record "Windows: Qt for Windows (background)" $((SECONDS - qt_start)) "$qt_rc"
+record "Windows: Qt for Windows (background)" $(($(cat "$qt_log.end" 2>/dev/null || date +%s) - qt_start)) "$qt_rc"
 if ((qt_rc)); then
   tail -60 "$qt_log"
 else
