@@ -149,10 +149,16 @@ async function start(browser, run) {
     const frame = await until('the package in its frame', () => page.frames().find((f) => /\/pkg\d+\//.test(f.url())), Boolean);
     sco = { page, frame };
   }
+  // The browser's leave prompts, confirmed as a student would.
+  const prompts = [];
+  sco.page.on('dialog', async (dialog) => {
+    prompts.push(dialog.type());
+    await dialog.accept();
+  });
   await waitState(sco.frame, 'question');
   // A student clicks into the system's frame before typing in it.
   if (run.where === 'iframe' && run.way === 'keys') await (await sco.frame.$('#Memo1')).click();
-  return { run, player: page, ...sco, errors };
+  return { run, player: page, ...sco, errors, prompts };
 }
 
 // Ticks and accepts, as a student does, by keys or by mouse.
@@ -350,11 +356,21 @@ async function wholeRun(browser, run, pattern, end) {
     const refused = calls.filter((c) => /Commit$/.test(c[0]) && c[c.length - 1] !== 'true').length;
     assert.equal(refused, run.refuse === undefined ? 0 : 1, 'refused commits');
     assert.deepEqual(s.errors, []);
+    await closesWithoutPrompt(s);
     return data;
   } finally {
     if (run.where === 'popup' && !s.page.isClosed()) await s.page.close();
-    await s.player.close();
+    if (!s.player.isClosed()) await s.player.close();
   }
+}
+
+// Once the attempt has ended no run is under way: the package's window, or
+// the player holding it, closes with no leave prompt.
+async function closesWithoutPrompt(s) {
+  const closing = new Promise((resolve) => s.page.once('close', resolve));
+  await s.page.close({ runBeforeUnload: true });
+  await closing;
+  assert.deepEqual(s.prompts, [], 'leave prompts after the end');
 }
 
 // Left half-way: `leave` ends it after `answered` answers. A run under way
@@ -363,11 +379,6 @@ async function wholeRun(browser, run, pattern, end) {
 async function halfWay(browser, run, answered, leave, closing, prompts = []) {
   const s = await start(browser, run);
   const model = new QuizModel(bank);
-  const seen = [];
-  s.page.on('dialog', async (dialog) => {
-    seen.push(dialog.type());
-    await dialog.accept();
-  });
   try {
     await answer(s, model, patterns.mostly, answered);
     await until(`question ${answered + 1}`, () => snapshot(s.frame), (snap) => snap.caption === `Вопрос №${answered + 1}`);
@@ -377,13 +388,14 @@ async function halfWay(browser, run, answered, leave, closing, prompts = []) {
       assert.equal(await pageText(s, 'Ended'), closing);
     }
     await until('the final commit', () => run.commits.some((c) => c.final), Boolean);
-    assert.deepEqual(seen, prompts, 'the leave prompts');
+    assert.deepEqual(s.prompts, prompts, 'the leave prompts');
     checkHeld(run, model, { complete: false });
     await checkCalls(s);
     assert.deepEqual(s.errors, []);
+    if (closing) await closesWithoutPrompt(s);
   } finally {
     if (run.where === 'popup' && !s.page.isClosed()) await s.page.close();
-    await s.player.close();
+    if (!s.player.isClosed()) await s.player.close();
   }
 }
 

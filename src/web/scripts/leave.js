@@ -4,8 +4,9 @@
 'use strict';
 
 function runUnderWay() {
+  // Not once the results are shown, nor after an attempt has ended (scorm.js).
   const state = getState();
-  if (state === 'score' || state === 'results') return false;
+  if (state !== 'loading' && state !== 'question' && state !== 'warning') return false;
   // Before the core has started no answer can have been accepted.
   const accepted = Quiz !== undefined && Quiz.CurQuestion() > 1;
   return accepted || ticks().some(Boolean);
