@@ -18,14 +18,6 @@ function drawnAtBuild(n) {
   return byId('GroupBox1Caption').dataset.hqDrawn === String(n);
 }
 
-/** @param {number} k */
-function toggleEarly(k) {
-  if (k < 1 || k > 5 || byId(`CheckBoxLabel${k}`).hidden) return;
-  const box = checkBox(k);
-  box.checked = !box.checked;
-  box.focus();
-}
-
 /** @param {Event} e @param {() => void} action */
 function holdEarly(e, action) {
   e.preventDefault();
@@ -43,10 +35,10 @@ function onEarlyKey(e) {
   if (e.altKey || e.ctrlKey || e.metaKey) return;
   const k = digitOf(e);
   if (k !== null) {
-    if (earlyInput.length) holdEarly(e, () => toggleEarly(k));
+    if (earlyInput.length) holdEarly(e, () => toggleOption(k));
     else {
       e.preventDefault();
-      toggleEarly(k);
+      toggleOption(k);
     }
   } else if (e.key === 'Enter' && !(e.target instanceof HTMLButtonElement)) {
     holdEarly(e, Button2Click);
@@ -63,7 +55,7 @@ function onEarlyClick(e) {
   else if (earlyInput.length) {
     // A tick after a waiting answer belongs to the question after it.
     const m = /^Check(?:Box|BoxLabel)([1-5])$/.exec(control.id);
-    if (m) holdEarly(e, () => toggleEarly(Number(m[1])));
+    if (m) holdEarly(e, () => toggleOption(Number(m[1])));
   }
 }
 

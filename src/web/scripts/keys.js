@@ -19,6 +19,15 @@ function digitOf(e) {
   return keypad && !e.shiftKey ? Number(keypad[1]) : null;
 }
 
+// Option k's box ticked or unticked and focused, if the question shows it.
+/** @param {number} k */
+function toggleOption(k) {
+  if (k < 1 || k > 5 || byId(`CheckBoxLabel${k}`).hidden) return;
+  const box = checkBox(k);
+  box.checked = !box.checked;
+  box.focus();
+}
+
 /** @param {KeyboardEvent} e */
 function onKeyDown(e) {
   if (isExitKey(e)) {
@@ -30,12 +39,7 @@ function onKeyDown(e) {
   const digit = digitOf(e);
   if (digit !== null) {
     e.preventDefault();
-    const k = digit;
-    if (k >= 1 && k <= 5 && !byId(`CheckBoxLabel${k}`).hidden) {
-      const box = checkBox(k);
-      box.checked = !box.checked;
-      box.focus();
-    }
+    toggleOption(digit);
     return;
   }
   // On a button Enter is the button's own click.
