@@ -60,12 +60,13 @@ function probe() {
   let input = 0;
   addEventListener('click', (e) => { input = e.timeStamp; }, true);
   const shown = () => {
-    // The quiz's question is on screen once its caption is drawn: the page's
-    // state turns to «question» a frame later, when the focus is given.
+    // The quiz's question is on screen once its caption is drawn and seen
+    // (the window is kept unseen until it is laid out): the page's state
+    // turns to «question» later, when the focus is given.
     const caption = document.getElementById('GroupBox1Caption');
     if (caption) {
       const text = caption.textContent.trim();
-      return /^Вопрос №\d+$/.test(text) ? text : null;
+      return /^Вопрос №\d+$/.test(text) && getComputedStyle(caption).visibility === 'visible' ? text : null;
     }
     const q = [...document.querySelectorAll('.q')].find((e) => e.offsetParent !== null || e.getClientRects().length);
     return q ? q.querySelector('.caption').textContent.trim() : null;

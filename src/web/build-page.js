@@ -1,7 +1,8 @@
 #!/usr/bin/env node
-// Inlines the page into one file: the template's <!-- styles --> and
-// <!-- scripts --> marks become <style> and <script> elements holding the
-// given files (the wasm module first), and <!-- csp --> the policy that
+// Inlines the page into one file: the template's <!-- styles -->,
+// <!-- layout scripts --> and <!-- scripts --> marks become <style> and
+// <script> elements holding the given files (at the end, the wasm module's
+// element, then one holding the page's scripts), and <!-- csp --> the policy that
 // allows exactly those elements, by their SHA-256 hashes, and the compiling
 // of the WebAssembly. Question 1 is written into the question window's markup
 // from the core itself (the module, run here under node), as the page's own
@@ -37,15 +38,15 @@ function checkSyntax(name, text) {
 }
 
 function parseArgs(argv) {
-  const args = { styles: [], scripts: [] };
+  const args = { styles: [], layoutScripts: [], scripts: [] };
   let list = null;
   for (let i = 0; i < argv.length; ++i) {
     const a = argv[i];
     if (a === '--template' || a === '--core' || a === '--out') {
       args[a.slice(2)] = argv[++i];
       list = null;
-    } else if (a === '--styles' || a === '--scripts') {
-      list = args[a.slice(2)];
+    } else if (a === '--styles' || a === '--layout-scripts' || a === '--scripts') {
+      list = args[a.slice(2).replace(/-(\w)/g, (_, c) => c.toUpperCase())];
     } else if (list) {
       list.push(a);
     } else {
@@ -142,11 +143,21 @@ async function main() {
   const styleHashes = [];
   const styles = args.styles.map((f) => element('style', f, read(f), styleHashes));
   const scriptHashes = [];
-  const scripts = [args.core, ...args.scripts].map((f) => {
-    const text = read(f);
-    checkSyntax(f, text);
-    return element('script', f, text, scriptHashes);
-  });
+  // The files as one element, in order: each element costs the browser a
+  // little before the first paint.
+  const script = (files) => {
+    const texts = files.map((f) => {
+      const text = read(f);
+      checkSyntax(f, text);
+      return text;
+    });
+    const text = texts.join('');
+    checkSyntax(files.join(' + '), text);
+    return element('script', files.join(' + '), text, scriptHashes);
+  };
+  const layoutScripts = args.layoutScripts.length ? [script(args.layoutScripts)] : [];
+  // The core's module stays an element of its own, as the tests run it alone.
+  const scripts = [script([args.core]), script(args.scripts)];
 
   const csp = [
     "default-src 'none'",
@@ -159,6 +170,7 @@ async function main() {
   const marks = {
     '<!-- csp -->': `<meta http-equiv="Content-Security-Policy" content="${csp}">`,
     '<!-- styles -->': styles.join('\n'),
+    '<!-- layout scripts -->': layoutScripts.join('\n'),
     '<!-- scripts -->': scripts.join('\n'),
   };
   for (const [mark, text] of Object.entries(marks)) {

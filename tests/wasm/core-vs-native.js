@@ -1,6 +1,6 @@
 #!/usr/bin/env node
-// The quiz core in WebAssembly, exactly as the page holds it (its first
-// <script>), run under node through the page's bindings, against the same
+// The quiz core in WebAssembly, exactly as the page holds it (the <script>
+// that defines createQuizCore), run under node through the page's bindings, against the same
 // core built natively (quiz-dump): the whole bank, and for a table of answer
 // patterns what each answer returned, the current question after it, the
 // score text and counts, each answered question's ticks, right options and
@@ -32,9 +32,9 @@ function native(...args) {
 
 function loadPageCore() {
   const page = fs.readFileSync(pagePath, 'utf8');
-  const m = /<script>([\s\S]*?)<\/script>/.exec(page);
-  assert.ok(m, `${pagePath}: no inline script`);
-  assert.ok(m[1].includes('createQuizCore'), `${pagePath}: the first script is not the quiz core`);
+  const cores = [...page.matchAll(/<script>([\s\S]*?)<\/script>/g)].filter((m) => /^var createQuizCore\b/m.test(m[1]));
+  assert.equal(cores.length, 1, `${pagePath}: the quiz core's script found ${cores.length} times, not once`);
+  const m = cores[0];
   const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'hq-wasm-')), 'quiz-core.js');
   fs.writeFileSync(file, m[1]);
   try {

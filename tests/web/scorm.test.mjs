@@ -463,7 +463,7 @@ async function noKeyInReach(browser) {
   // The names the page's own scripts (all but the core's) declare at the top.
   const scripts = [...readFileSync(pagePath, 'utf8').matchAll(/<script>([\s\S]*?)<\/script>/g)].map((m) => m[1]);
   const names = new Set(['createQuizCore']);
-  for (const text of scripts.slice(1))
+  for (const text of scripts.filter((s) => !/^var createQuizCore\b/m.test(s)))
     for (const m of text.matchAll(/^(?:async\s+)?(?:function\*?|let|const|var|class)\s+([A-Za-z_$][\w$]*)/gm)) names.add(m[1]);
   assert.ok(names.has('Quiz') && names.has('ScormStart'), `the scripts' names: ${[...names]}`);
 

@@ -129,7 +129,51 @@ const early = [
     answers: [] },
 ];
 
+// Put in before the page: the question window's boxes as the first frame that
+// shows them lays them out (a frame callback reads the layout the frame
+// paints; the window is unseen until it is laid out).
+function recordFirstFrame() {
+  const frames = [];
+  Object.defineProperty(window, '__hqFirstFrame', { get: () => frames[0] });
+  const ids = ['Memo1', 'GroupBox1', 'CheckBoxLabel1', 'CheckBoxLabel2', 'CheckBoxLabel3', 'CheckBoxLabel4', 'CheckBoxLabel5', 'Button2'];
+  const boxes = () => ids.map((id) => {
+    const el = document.getElementById(id);
+    if (!el) return `${id}: not parsed`;
+    const r = el.getBoundingClientRect();
+    return `${id}: ${r.x},${r.y} ${r.width}x${r.height}`;
+  });
+  window.__hqBoxes = boxes;
+  const frame = () => {
+    const memo = document.getElementById('Memo1');
+    if (memo && getComputedStyle(memo).visibility === 'visible') frames.push(boxes());
+    else requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+}
+
+// Loads of the page whose first frame is checked. Chromium's parser, slowed as
+// on a low-end machine, stops for a frame part-way through the page.
+const firstFrameLoads = 8;
+const slowCpu = 6;
+
 for (const browserName of browsers) {
+  test(`${browserName}: the first frame shows question 1 laid out as it stays`, async () => {
+    const browser = await launch(browserName);
+    try {
+      const page = await newPage(browser);
+      await page.evaluateOnNewDocument(recordFirstFrame);
+      if (browserName === 'chromium') await (await page.createCDPSession()).send('Emulation.setCPUThrottlingRate', { rate: slowCpu });
+      for (let i = 1; i <= firstFrameLoads; ++i) {
+        await page.goto('about:blank');
+        await open(page);
+        const first = await page.evaluate(() => window.__hqFirstFrame);
+        assert.deepEqual(first, await page.evaluate(() => window.__hqBoxes()), `load ${i}: the first frame, then the window once ready`);
+      }
+    } finally {
+      await browser.close();
+    }
+  });
+
   test(`${browserName}: question 1 in the HTML as the page draws it, with no key`, async () => {
     const browser = await launch(browserName);
     try {

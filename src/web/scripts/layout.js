@@ -50,30 +50,33 @@ function FormResize() {
 function layOut({ W, H }) {
   const memo = /** @type {HTMLTextAreaElement} */ (byId('Memo1'));
   const group = byId('GroupBox1');
+  const labels = visibleLabels();
   const memoHeight = div(H, 2) - 30;
   const groupHeight = div(H, 2) - 70;
 
+  // Every size the rule sets first, then all the readings at once: a reading
+  // after each setting would lay the page out again each time.
   setPx(memo, 'width', W - 13);
   setPx(memo, 'height', memoHeight);
-  // The field never scrolls: it grows to its whole text.
-  if (memo.scrollHeight > memo.clientHeight)
-    setPx(memo, 'height', memo.scrollHeight + (memo.offsetHeight - memo.clientHeight));
-
   // The group starts 10 below the field's rule height (H div 2 - 20).
   setPx(group, 'width', W - 13);
   setPx(group, 'minHeight', groupHeight);
+  for (const label of labels) label.style.marginTop = '0px';
 
+  // The field never scrolls: it grows to its whole text.
+  const memoGrown = memo.scrollHeight > memo.clientHeight
+    ? memo.scrollHeight + (memo.offsetHeight - memo.clientHeight) : null;
   // Rows at s, 2s, 3s... from the group's top, or as close as the texts allow.
-  const labels = visibleLabels();
+  let previousBottom = byId('GroupBox1Caption').getBoundingClientRect().bottom - group.getBoundingClientRect().top;
+  const heights = labels.map((label) => label.getBoundingClientRect().height);
+
+  if (memoGrown !== null) setPx(memo, 'height', memoGrown);
   const s = rowStep(groupHeight, labels.length);
-  const groupTop = group.getBoundingClientRect().top;
-  for (let k = 0; k < labels.length; ++k) labels[k].style.marginTop = '0px';
-  let previousBottom = byId('GroupBox1Caption').getBoundingClientRect().bottom - groupTop;
   labels.forEach((label, k) => {
     const want = (k + 1) * s;
     const gap = Math.max(k === 0 ? 2 : 4, want - previousBottom);
     label.style.marginTop = `${gap}px`;
-    previousBottom += gap + label.getBoundingClientRect().height;
+    previousBottom += gap + heights[k];
   });
 }
 
@@ -86,3 +89,9 @@ function visibleLabels() {
   }
   return shown;
 }
+
+// Laid out before the first paint: this script runs right after the
+// window's markup, ahead of the core and the other scripts.
+window.addEventListener('resize', FormResize);
+FormResize();
+document.documentElement.dataset.hqLaid = '';

@@ -1,7 +1,7 @@
 // Start-up: question 1 is in the HTML already (build-page.js); the core's
-// module starts and the bank is loaded behind it; the focus goes to the
-// question once the page has loaded and painted (Firefox does not speak a
-// focus given during the load itself).
+// module starts and the bank is loaded behind it, after the first paint; the
+// focus goes to the question once the page has loaded and painted (Firefox
+// does not speak a focus given during the load itself).
 'use strict';
 
 function whenLoaded() {
@@ -20,13 +20,13 @@ setUpForm1();
 setUpKeys();
 setUpFocus();
 ScormStart();
-window.addEventListener('resize', FormResize);
-FormResize();
 
-// The focus two frames after the load, not one: with question 1 there from the
-// first paint, a focus given in the same frame as Firefox tells a screen
-// reader the page is loaded was taken by Orca without a word.
-startCore().then(() => {
+// The core starts after the first paint, which would otherwise wait for the
+// module and the bank. The focus two frames after the load, not one: with
+// question 1 there from the first paint, a focus given in the same frame as
+// Firefox tells a screen reader the page is loaded was taken by Orca without
+// a word.
+afterPaint().then(startCore).then(() => {
   Quiz.LoadBank();
   // Drawn by the build already, and perhaps ticked since (early.js).
   if (!drawnAtBuild(Quiz.CurQuestion())) DrawQuestions(Quiz.CurQuestion());
