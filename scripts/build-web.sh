@@ -10,8 +10,8 @@ cd "$(dirname "$0")/.."
 build=${HQ_WEB_BUILD:-build-web}
 step() { echo "[build-web $(date +%H:%M:%S)] $*"; }
 
-step "1/3 packages: emscripten, cmake, the host compiler for the tests' reference, npm"
-scripts/install-deps.sh emscripten cmake make g++ nodejs
+step "1/3 packages: emscripten, cmake, the host compiler for the tests' reference, terser, npm"
+scripts/install-deps.sh emscripten cmake make g++ nodejs node-terser
 # npm comes with the machine's node; a Debian node has it in a package of its own.
 command -v npm >/dev/null || scripts/install-deps.sh npm
 

@@ -25,6 +25,24 @@ function loadAcorn() {
   }
 }
 
+// Debian's terser (node-terser), likewise.
+function loadTerser() {
+  try {
+    return require('terser');
+  } catch (e) {
+    return require('/usr/share/nodejs/terser');
+  }
+}
+
+// The core's module with its names shortened and its dead code dropped:
+// emscripten's glue comes out with long names, a quarter of the page, which
+// the browser reads before the first paint. The global createQuizCore stays.
+async function minifyCore(file, text) {
+  const out = await loadTerser().minify(text, { ecma: 2020, compress: { passes: 2 }, mangle: true, format: { comments: false } });
+  if (!out.code) throw new Error(`${file}: terser gave nothing`);
+  return out.code + '\n';
+}
+
 // Chromium 109 and Firefox ESR 115 both take ECMAScript 2022 and nothing
 // later: a script written in newer syntax fails the build here rather than a
 // student's browser.
@@ -145,19 +163,15 @@ async function main() {
   const scriptHashes = [];
   // The files as one element, in order: each element costs the browser a
   // little before the first paint.
-  const script = (files) => {
-    const texts = files.map((f) => {
-      const text = read(f);
-      checkSyntax(f, text);
-      return text;
-    });
+  const script = (files, texts = files.map(read)) => {
+    files.forEach((f, k) => checkSyntax(f, texts[k]));
     const text = texts.join('');
     checkSyntax(files.join(' + '), text);
     return element('script', files.join(' + '), text, scriptHashes);
   };
   const layoutScripts = args.layoutScripts.length ? [script(args.layoutScripts)] : [];
   // The core's module stays an element of its own, as the tests run it alone.
-  const scripts = [script([args.core]), script(args.scripts)];
+  const scripts = [script([args.core], [await minifyCore(args.core, read(args.core))]), script(args.scripts)];
 
   const csp = [
     "default-src 'none'",
