@@ -11,7 +11,10 @@
 // Each figure is taken at every CPU throttling rate in HQ_BENCH_CPU (Chromium's
 // own, as DevTools sets it: 4 is a low-end phone or an old school PC).
 // Usage: node bench/web/bench.mjs [page.html]
-//   HQ_BENCH_LOADS: loads per start-up figure (15); HQ_BENCH_CPU: rates (1,4,6)
+//   HQ_BENCH_LOADS: loads per start-up figure (41); HQ_BENCH_CPU: rates (1,4,6)
+// A page's first paint waits for the next frame after its parse, anywhere in
+// a frame's 16.7 ms: one load's start-up spreads over that much, and a median
+// of 15 loads still moved the ratio by a tenth from run to run.
 import { readFileSync, writeFileSync, mkdirSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 import { dirname, join, resolve } from 'node:path';
@@ -20,7 +23,7 @@ import { loadBank } from '../../tests/web/bank.mjs';
 import { launch, pagePath } from '../../tests/web/browser.mjs';
 
 const quizPath = resolve(process.argv[2] || pagePath);
-const loads = Number(process.env.HQ_BENCH_LOADS || 15);
+const loads = Number(process.env.HQ_BENCH_LOADS || 41);
 const rates = (process.env.HQ_BENCH_CPU || '1,4,6').split(',').map(Number);
 if (rates.some((r) => !(r >= 1))) throw new Error(`HQ_BENCH_CPU: rates of 1 or more, comma-separated, not "${process.env.HQ_BENCH_CPU}"`);
 // The start-up's goal at each rate, where there is one.
@@ -102,41 +105,39 @@ async function benchPage(browser, rate) {
 // started and the focus is given; the floor page carries it from the start.
 const ready = (page) => page.waitForFunction(() => document.documentElement.dataset.hqState === 'question', { polling: 50 });
 
+// Loads url and returns when question 1 was painted, once the page is ready.
+// A tab now and then gets no frame at all (on a busy machine, or at its first
+// load): that load is taken again, and said so.
+async function load(page, url) {
+  for (let attempt = 1; ; ++attempt) {
+    try {
+      await page.goto('about:blank');
+      await page.goto(url, { waitUntil: 'load' });
+      await page.waitForFunction(() => window.__hqMarks['Вопрос №1'], { polling: 50, timeout: 20000 });
+      const painted = await page.evaluate(() => window.__hqMarks['Вопрос №1'].painted);
+      await ready(page);
+      return painted;
+    } catch (e) {
+      if (attempt === 3) throw e;
+      console.error(`${url}: no question 1 painted (${e.message}); loaded again`);
+    }
+  }
+}
+
 // The pages taken in turn, load by load, so that a machine busy for a while
 // slows both alike. Returns each page's times, in the order of urls.
 async function startUp(browser, urls, rate) {
   const times = urls.map(() => []);
   const page = await benchPage(browser, rate);
-  for (let i = 0; i < loads; ++i) {
-    for (const [u, url] of urls.entries()) {
-      // A tab on a busy machine now and then gets no frame at all: that load
-      // is taken again, and said so.
-      for (let attempt = 1; ; ++attempt) {
-        try {
-          await page.goto('about:blank');
-          await page.goto(url, { waitUntil: 'load' });
-          await page.waitForFunction(() => window.__hqMarks['Вопрос №1'], { polling: 50, timeout: 20000 });
-          const painted = await page.evaluate(() => window.__hqMarks['Вопрос №1'].painted);
-          // The next load only once this one is done with its start-up.
-          await ready(page);
-          times[u].push(painted);
-          break;
-        } catch (e) {
-          if (attempt === 3) throw e;
-          console.error(`${url}: no question 1 painted (${e.message}); loaded again`);
-        }
-      }
-    }
-  }
+  for (let i = 0; i < loads; ++i)
+    for (const [u, url] of urls.entries()) times[u].push(await load(page, url));
   await page.close();
   return times;
 }
 
 async function accepts(browser, url, tick, rate) {
   const page = await benchPage(browser, rate);
-  await page.goto(url, { waitUntil: 'load' });
-  await page.waitForFunction(() => window.__hqMarks['Вопрос №1'], { polling: 50 });
-  await ready(page);
+  await load(page, url);
   const times = [];
   for (let n = 1; n < bank.length; ++n) {
     if (tick) await page.click('#CheckBox1');
