@@ -165,9 +165,11 @@ async function main() {
   // little before the first paint.
   const script = (files, texts = files.map(read)) => {
     files.forEach((f, k) => checkSyntax(f, texts[k]));
+    const name = files.join(' + ');
     const text = texts.join('');
-    checkSyntax(files.join(' + '), text);
-    return element('script', files.join(' + '), text, scriptHashes);
+    // Together, too: one file may not declare again what another has.
+    if (files.length > 1) checkSyntax(name, text);
+    return element('script', name, text, scriptHashes);
   };
   const layoutScripts = args.layoutScripts.length ? [script(args.layoutScripts)] : [];
   // The core's module stays an element of its own, as the tests run it alone.

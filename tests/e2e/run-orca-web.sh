@@ -275,12 +275,11 @@ flaw() {
   echo "FLAW: $*"
   flaws+=("$*")
 }
-# quiet: Orca has written nothing to its log for 2 s, so what it had to say
-# is all said.
-quiet() {
+# quiet_for SECONDS: Orca has written nothing to its log for that long.
+quiet_for() {
   local size
   size=$(wc -l <"$log")
-  sleep 2
+  sleep "$1"
   ((size == $(wc -l <"$log")))
 }
 # said_since LINE [TO]: what Orca said after line LINE of its log (and before
@@ -291,7 +290,8 @@ said_since() {
 # said_once LINE TEXT WHAT: once Orca is quiet, TEXT is in one utterance only
 # of those after line LINE.
 said_once() {
-  poll 60 quiet || fail "Orca did not fall quiet $3"
+  # Quiet for 2 s: what Orca had to say is all said.
+  poll 60 quiet_for 2 || fail "Orca did not fall quiet $3"
   local times
   times=$(said_since "$1" | grep -cF -- "$2")
   ((times == 1)) || flaw "Orca said «$2» $times times $3: $(said_since "$1" | grep -F -- "$2" | paste -sd ' ')"
@@ -353,18 +353,6 @@ tick_by_digits() {
   done
 }
 
-# On a page's load Orca reads it all from the top (its "say all on load"). A
-# key pressed before that reading ends stops it there and moves the focus to
-# the spot reached (the menu's «Выход», say), whatever the page does, so the
-# student listens to the end first. The reading ends, or stops for good when
-# the speech of the focus coming to the question cuts it, which leaves no
-# mark in the log but silence: no speech, no events, while no key is pressed.
-page_read() {
-  local size
-  size=$(wc -l <"$log")
-  sleep 5
-  ((size == $(wc -l <"$log")))
-}
 # Question 1 is read whole either as the focus comes to its field, or, when
 # the focus came before Orca had taken in the loaded page, by that reading
 # of the page, which says the field's name first.
@@ -377,7 +365,14 @@ firefox_window=$(wait_window 60 'Mozilla Firefox$') || fail "no Firefox window"
 eval "$(xdotool getwindowgeometry --shell "$firefox_window")"
 [[ $WIDTH == 800 && $HEIGHT == 700 ]] || fail "the Firefox window is ${WIDTH}x$HEIGHT, not 800x700"
 step "the window: ${WIDTH}x$HEIGHT"
-poll 120 page_read || fail "Orca's reading of the page on its load did not end"
+# On a page's load Orca reads it all from the top (its "say all on load"). A
+# key pressed before that reading ends stops it there and moves the focus to
+# the spot reached (the menu's «Выход», say), whatever the page does, so the
+# student listens to the end first. The reading ends, or stops for good when
+# the speech of the focus coming to the question cuts it, which leaves no
+# mark in the log but silence: no speech, no events, while no key is pressed,
+# for 5 s.
+poll 120 quiet_for 5 || fail "Orca's reading of the page on its load did not end"
 mark
 question_one_at=$from
 echo "   question 1: «Вопрос №1. ${question[1]}»"

@@ -1,10 +1,10 @@
 #!/usr/bin/env node
 // The quiz core in WebAssembly, exactly as the page holds it (the <script>
-// that defines createQuizCore), run under node through the page's bindings, against the same
-// core built natively (quiz-dump): the whole bank, and for a table of answer
-// patterns what each answer returned, the current question after it, the
-// score text and counts, each answered question's ticks, right options and
-// verdict, and the missed lines, identical. The page's bindings give no right
+// that defines createQuizCore), run under node through the page's bindings,
+// against the same core built natively (quiz-dump): the whole bank, and for a
+// table of answer patterns what each answer returned, the current question
+// after it, the score text and counts, each answered question's ticks, right
+// options and verdict, and the missed lines, identical. The page's bindings give no right
 // mark of a question not answered; the bank's right marks are read through
 // the test's own module (quiz-core-keyed: the same bindings and one more).
 //   node core-vs-native.js build-web/history-quiz.html path/to/quiz-dump path/to/quiz-core-keyed.js

@@ -133,8 +133,6 @@ const early = [
 // shows them lays them out (a frame callback reads the layout the frame
 // paints; the window is unseen until it is laid out).
 function recordFirstFrame() {
-  const frames = [];
-  Object.defineProperty(window, '__hqFirstFrame', { get: () => frames[0] });
   const ids = ['Memo1', 'GroupBox1', 'CheckBoxLabel1', 'CheckBoxLabel2', 'CheckBoxLabel3', 'CheckBoxLabel4', 'CheckBoxLabel5', 'Button2'];
   const boxes = () => ids.map((id) => {
     const el = document.getElementById(id);
@@ -145,7 +143,7 @@ function recordFirstFrame() {
   window.__hqBoxes = boxes;
   const frame = () => {
     const memo = document.getElementById('Memo1');
-    if (memo && getComputedStyle(memo).visibility === 'visible') frames.push(boxes());
+    if (memo && getComputedStyle(memo).visibility === 'visible') window.__hqFirstFrame = boxes();
     else requestAnimationFrame(frame);
   };
   requestAnimationFrame(frame);
