@@ -1,117 +1,117 @@
-// The quiz core as the page sees it: the same operations under the same
-// names, with JavaScript values in and out. No rule of the quiz lives here.
+// The quiz core as the page sees it: plain C functions of numbers and UTF-8
+// strings, which core-api.js turns into the page's operations with
+// JavaScript values. No rule of the quiz lives here. (Plain exports, not
+// embind: its runtime was half of the module the browser reads before the
+// first paint.)
 
 #include "quiz.h"
 
-#include <emscripten/bind.h>
-#include <emscripten/val.h>
+#include <emscripten/emscripten.h>
 
 #include <string>
-
-using emscripten::val;
+#include <vector>
 
 namespace {
+
+bool InBank(unsigned n)
+{
+    return n >= Bilets.first() && n <= Bilets.last();
+}
+
+// What the last call that gives a text built, kept until the next one.
+std::string scoreText;
+std::vector<std::string> missedLines;
+
+} // namespace
+
+extern "C" {
 
 // A page cannot end its program: where the desktop program would end, the page
 // loads the bank again, and a fresh program's bank has no option chosen.
 // LoadBank leaves Chosen as it finds it, so the bank is cleared first.
-void StartRun()
+EMSCRIPTEN_KEEPALIVE void hq_start_run()
 {
     Bilets = NumberedArray<TBilet, QuestionCount>{};
     LoadBank();
 }
 
-std::uint16_t Current()
+EMSCRIPTEN_KEEPALIVE unsigned hq_current()
 {
     return CurQuestion;
 }
 
-// Question n as { text, count, options: [text...] }, its options 1..count at
-// indices 0..count-1; null outside 1..50. No right marks: the page's scripts
-// are within a student's reach (the browser's console).
-val Question(unsigned n)
+// Question n's number of options, -1 outside 1..50. No right marks: the
+// page's scripts are within a student's reach (the browser's console).
+EMSCRIPTEN_KEEPALIVE int hq_count(unsigned n)
 {
-    if (n < Bilets.first() || n > Bilets.last())
-        return val::null();
-    const TBilet &bilet = Bilets[n];
-    val options = val::array();
-    for (std::uint8_t k = 1; k <= bilet.AnsCount; ++k)
-        options.call<void>("push", val(bilet.Answers[k].Text));
-    val question = val::object();
-    question.set("text", val(bilet.Question));
-    question.set("count", val(bilet.AnsCount));
-    question.set("options", options);
-    return question;
+    return InBank(n) ? Bilets[n].AnsCount : -1;
 }
 
-// An answered question n as { ticked: [k...], right: [k...], correct }, the
-// option numbers ticked and right and the core's verdict; null for a question
-// not answered yet in this run, so its key stays out of reach.
-val Answered(unsigned n)
+EMSCRIPTEN_KEEPALIVE const char *hq_text(unsigned n)
+{
+    return InBank(n) ? Bilets[n].Question.c_str() : "";
+}
+
+// Option k (1..count) of question n.
+EMSCRIPTEN_KEEPALIVE const char *hq_option(unsigned n, unsigned k)
+{
+    return InBank(n) && k >= 1 && k <= Bilets[n].AnsCount ? Bilets[n].Answers[k].Text.c_str() : "";
+}
+
+// An answered question n: bit k-1 set for option k ticked, bit 7+k for option
+// k right, bit 16 for the core's verdict "right"; -1 for a question not
+// answered yet in this run, so its key stays out of reach.
+EMSCRIPTEN_KEEPALIVE int hq_answered(unsigned n)
 {
     if (n < Bilets.first() || n >= CurQuestion)
-        return val::null();
+        return -1;
     const TBilet &bilet = Bilets[n];
-    val ticked = val::array();
-    val right = val::array();
+    int bits = AnsweredRight(static_cast<std::uint16_t>(n)) ? 1 << 16 : 0;
     for (std::uint8_t k = 1; k <= bilet.AnsCount; ++k) {
         if (bilet.Answers[k].Chosen)
-            ticked.call<void>("push", val(k));
+            bits |= 1 << (k - 1);
         if (bilet.Answers[k].Right)
-            right.call<void>("push", val(k));
+            bits |= 1 << (7 + k);
     }
-    val answer = val::object();
-    answer.set("ticked", ticked);
-    answer.set("right", right);
-    answer.set("correct", val(AnsweredRight(static_cast<std::uint16_t>(n))));
-    return answer;
+    return bits;
 }
 
-// ticks: the five check boxes' states, in order.
-bool Accept(const val &ticks)
+// ticks: bit k-1 for check box k.
+EMSCRIPTEN_KEEPALIVE int hq_accept(unsigned ticks)
 {
-    if (CurQuestion < Bilets.first() || CurQuestion > Bilets.last())
-        return false;
+    if (!InBank(CurQuestion))
+        return 0;
     TTicks states{};
     for (std::size_t k = 0; k < states.size(); ++k)
-        states[k] = ticks[k].as<bool>();
+        states[k] = (ticks >> k) & 1;
     return AcceptAnswer(states);
 }
 
-// The score's counts: right options ticked, right options in all.
-val Counts()
+// The score's counts: right options ticked (low 16 bits), right options in
+// all (high 16 bits).
+EMSCRIPTEN_KEEPALIVE unsigned hq_counts()
 {
     const TScore score = CountScore();
-    val counts = val::object();
-    counts.set("got", val(score.got));
-    counts.set("total", val(score.total));
-    return counts;
+    return score.got | static_cast<unsigned>(score.total) << 16;
 }
 
-std::string Score()
+EMSCRIPTEN_KEEPALIVE const char *hq_score_text()
 {
     const TScore score = CountScore();
-    return ScoreText(score.got, score.total);
+    scoreText = ScoreText(score.got, score.total);
+    return scoreText.c_str();
 }
 
-val Missed()
+// The missed list is built by hq_missed_count, its lines read one by one.
+EMSCRIPTEN_KEEPALIVE unsigned hq_missed_count()
 {
-    val lines = val::array();
-    for (const std::string &line : MissedLines(QuestionCount))
-        lines.call<void>("push", val(line));
-    return lines;
+    missedLines = MissedLines(QuestionCount);
+    return static_cast<unsigned>(missedLines.size());
 }
 
-} // namespace
-
-EMSCRIPTEN_BINDINGS(quiz)
+EMSCRIPTEN_KEEPALIVE const char *hq_missed_line(unsigned i)
 {
-    emscripten::function("LoadBank", &StartRun);
-    emscripten::function("CurQuestion", &Current);
-    emscripten::function("Question", &Question);
-    emscripten::function("AcceptAnswer", &Accept);
-    emscripten::function("Answered", &Answered);
-    emscripten::function("CountScore", &Counts);
-    emscripten::function("ScoreText", &Score);
-    emscripten::function("MissedLines", &Missed);
+    return i < missedLines.size() ? missedLines[i].c_str() : "";
 }
+
+} // extern "C"

@@ -34,13 +34,24 @@ function loadTerser() {
   }
 }
 
-// The core's module with its names shortened and its dead code dropped:
-// emscripten's glue comes out with long names, a quarter of the page, which
-// the browser reads before the first paint. The global createQuizCore stays.
-async function minifyCore(file, text) {
-  const out = await loadTerser().minify(text, { ecma: 2020, compress: { passes: 2 }, mangle: true, format: { comments: false } });
+// The scripts as the browser gets them: the page's own without comments,
+// white space or long local names, the core's module (emscripten's glue, with
+// long names) also with its dead code dropped. The browser reads all of it
+// before the first paint; the names the scripts share stay.
+async function minify(file, text, compress) {
+  const out = await loadTerser().minify(text, {
+    ecma: 2020, compress: compress && { passes: 2 }, mangle: true, format: { comments: false },
+  });
   if (!out.code) throw new Error(`${file}: terser gave nothing`);
   return out.code + '\n';
+}
+
+// The style sheet without its comments and runs of white space (no string in
+// it holds either).
+function minifyCss(file, text) {
+  const out = text.replace(/\/\*[\s\S]*?\*\//g, '').replace(/\s+/g, ' ').replace(/ ?([{};]) ?/g, '$1').trim();
+  if (/\/\*|\*\//.test(out)) throw new Error(`${file}: a comment left open`);
+  return out + '\n';
 }
 
 // Chromium 109 and Firefox ESR 115 both take ECMAScript 2022 and nothing
@@ -159,21 +170,21 @@ async function main() {
   const read = (f) => fs.readFileSync(f, 'utf8').replace(/\s+$/, '\n');
 
   const styleHashes = [];
-  const styles = args.styles.map((f) => element('style', f, read(f), styleHashes));
+  const styles = args.styles.map((f) => element('style', f, minifyCss(f, read(f)), styleHashes));
   const scriptHashes = [];
   // The files as one element, in order: each element costs the browser a
   // little before the first paint.
-  const script = (files, texts = files.map(read)) => {
+  const script = async (files, texts, compress) => {
     files.forEach((f, k) => checkSyntax(f, texts[k]));
     const name = files.join(' + ');
     const text = texts.join('');
     // Together, too: one file may not declare again what another has.
     if (files.length > 1) checkSyntax(name, text);
-    return element('script', name, text, scriptHashes);
+    return element('script', name, await minify(name, text, compress), scriptHashes);
   };
-  const layoutScripts = args.layoutScripts.length ? [script(args.layoutScripts)] : [];
+  const layoutScripts = args.layoutScripts.length ? [await script(args.layoutScripts, args.layoutScripts.map(read), false)] : [];
   // The core's module stays an element of its own, as the tests run it alone.
-  const scripts = [script([args.core], [await minifyCore(args.core, read(args.core))]), script(args.scripts)];
+  const scripts = [await script([args.core], [read(args.core)], true), await script(args.scripts, args.scripts.map(read), false)];
 
   const csp = [
     "default-src 'none'",

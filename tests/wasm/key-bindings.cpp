@@ -4,25 +4,17 @@
 
 #include "quiz.h"
 
-#include <emscripten/bind.h>
-#include <emscripten/val.h>
+#include <emscripten/emscripten.h>
 
-using emscripten::val;
-
-namespace {
-
-val RightMarks(unsigned n)
+// Bit k-1 set for option k right; -1 outside 1..50.
+extern "C" EMSCRIPTEN_KEEPALIVE int hq_right_marks(unsigned n)
 {
-    val right = val::array();
+    if (n < Bilets.first() || n > Bilets.last())
+        return -1;
     const TBilet &bilet = Bilets[n];
+    int bits = 0;
     for (std::uint8_t k = 1; k <= bilet.AnsCount; ++k)
-        right.call<void>("push", val(bilet.Answers[k].Right));
-    return right;
-}
-
-} // namespace
-
-EMSCRIPTEN_BINDINGS(quiz_key)
-{
-    emscripten::function("RightMarks", &RightMarks);
+        if (bilet.Answers[k].Right)
+            bits |= 1 << (k - 1);
+    return bits;
 }

@@ -456,6 +456,25 @@ function walkForKeys(roots, extra, last) {
   return faults;
 }
 
+// The names a script declares at its top (the page's scripts are minified:
+// read by a parser, not by lines). Debian's acorn, as the build uses it.
+function topLevelNames(text) {
+  const require = createRequire(import.meta.url);
+  let acorn;
+  try {
+    acorn = require('acorn');
+  } catch {
+    acorn = require('/usr/share/nodejs/acorn');
+  }
+  const names = [];
+  for (const node of acorn.parse(text, { ecmaVersion: 'latest', sourceType: 'script' }).body) {
+    if (node.type === 'FunctionDeclaration' || node.type === 'ClassDeclaration') names.push(node.id.name);
+    else if (node.type === 'VariableDeclaration')
+      for (const d of node.declarations) if (d.id.type === 'Identifier') names.push(d.id.name);
+  }
+  return names;
+}
+
 async function noKeyInReach(browser) {
   const blank = await browser.newPage();
   const windowNames = new Set(await blank.evaluate(() => Object.getOwnPropertyNames(window)));
@@ -464,7 +483,7 @@ async function noKeyInReach(browser) {
   const scripts = [...readFileSync(pagePath, 'utf8').matchAll(/<script>([\s\S]*?)<\/script>/g)].map((m) => m[1]);
   const names = new Set(['createQuizCore']);
   for (const text of scripts.filter((s) => !/^var createQuizCore\b/m.test(s)))
-    for (const m of text.matchAll(/^(?:async\s+)?(?:function\*?|let|const|var|class)\s+([A-Za-z_$][\w$]*)/gm)) names.add(m[1]);
+    for (const name of topLevelNames(text)) names.add(name);
   assert.ok(names.has('Quiz') && names.has('ScormStart'), `the scripts' names: ${[...names]}`);
 
   const page = await newPage(browser);

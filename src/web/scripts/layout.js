@@ -53,24 +53,39 @@ function layOut({ W, H }) {
   const labels = visibleLabels();
   const memoHeight = div(H, 2) - 30;
   const groupHeight = div(H, 2) - 70;
+  const width = Math.max(0, W - 13);
 
   // Every size the rule sets first, then all the readings at once: a reading
-  // after each setting would lay the page out again each time.
-  setPx(memo, 'width', W - 13);
-  setPx(memo, 'height', memoHeight);
-  // The group starts 10 below the field's rule height (H div 2 - 20).
-  setPx(group, 'width', W - 13);
-  setPx(group, 'minHeight', groupHeight);
-  for (const label of labels) label.style.marginTop = '0px';
+  // after each setting would lay the page out again each time. The first
+  // time, the sheet has given the field and the group the rule's width and
+  // the field no height (page.css): the readings come from the layout that
+  // gave W and H, with none of their own.
+  const first = memo.style.height === '' &&
+    memo.getBoundingClientRect().width === width && group.getBoundingClientRect().width === width;
+  if (!first) {
+    setPx(memo, 'width', width);
+    setPx(memo, 'height', memoHeight);
+    // The group starts 10 below the field's rule height (H div 2 - 20).
+    setPx(group, 'width', width);
+    setPx(group, 'minHeight', groupHeight);
+    for (const label of labels) label.style.marginTop = '0px';
+  }
 
-  // The field never scrolls: it grows to its whole text.
-  const memoGrown = memo.scrollHeight > memo.clientHeight
-    ? memo.scrollHeight + (memo.offsetHeight - memo.clientHeight) : null;
+  // The field never scrolls: it grows to its whole text. Its text's height
+  // is read with the field no taller than the rule (none at first).
+  const border = memo.offsetHeight - memo.clientHeight;
+  const ruleClient = first ? Math.max(memoHeight, memo.offsetHeight) - border : memo.clientHeight;
+  const memoGrown = memo.scrollHeight > ruleClient ? memo.scrollHeight + border : null;
   // Rows at s, 2s, 3s... from the group's top, or as close as the texts allow.
   let previousBottom = byId('GroupBox1Caption').getBoundingClientRect().bottom - group.getBoundingClientRect().top;
   const heights = labels.map((label) => label.getBoundingClientRect().height);
 
-  if (memoGrown !== null) setPx(memo, 'height', memoGrown);
+  if (first) {
+    setPx(memo, 'width', width);
+    setPx(group, 'width', width);
+    setPx(group, 'minHeight', groupHeight);
+  }
+  setPx(memo, 'height', memoGrown ?? memoHeight);
   const s = rowStep(groupHeight, labels.length);
   labels.forEach((label, k) => {
     const want = (k + 1) * s;
@@ -92,6 +107,8 @@ function visibleLabels() {
 
 // Laid out before the first paint: this script runs right after the
 // window's markup, ahead of the core and the other scripts.
+// The window is shown in the same task as it is laid out, so no frame comes
+// between; shown first, its first style is worked out once, not again after.
 window.addEventListener('resize', FormResize);
-FormResize();
 document.documentElement.dataset.hqLaid = '';
+FormResize();
