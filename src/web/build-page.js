@@ -174,7 +174,8 @@ async function main() {
   const scriptHashes = [];
   // The files as one element, in order: each element costs the browser a
   // little before the first paint.
-  const script = async (files, texts, compress) => {
+  const script = async (files, compress) => {
+    const texts = files.map(read);
     files.forEach((f, k) => checkSyntax(f, texts[k]));
     const name = files.join(' + ');
     const text = texts.join('');
@@ -182,9 +183,9 @@ async function main() {
     if (files.length > 1) checkSyntax(name, text);
     return element('script', name, await minify(name, text, compress), scriptHashes);
   };
-  const layoutScripts = args.layoutScripts.length ? [await script(args.layoutScripts, args.layoutScripts.map(read), false)] : [];
+  const layoutScripts = args.layoutScripts.length ? [await script(args.layoutScripts, false)] : [];
   // The core's module stays an element of its own, as the tests run it alone.
-  const scripts = [await script([args.core], [read(args.core)], true), await script(args.scripts, args.scripts.map(read), false)];
+  const scripts = [await script([args.core], true), await script(args.scripts, false)];
 
   const csp = [
     "default-src 'none'",

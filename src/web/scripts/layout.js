@@ -62,12 +62,15 @@ function layOut({ W, H }) {
   // gave W and H, with none of their own.
   const first = memo.style.height === '' &&
     memo.getBoundingClientRect().width === width && group.getBoundingClientRect().width === width;
-  if (!first) {
+  // The group starts 10 below the field's rule height (H div 2 - 20).
+  const setWidths = () => {
     setPx(memo, 'width', width);
-    setPx(memo, 'height', memoHeight);
-    // The group starts 10 below the field's rule height (H div 2 - 20).
     setPx(group, 'width', width);
     setPx(group, 'minHeight', groupHeight);
+  };
+  if (!first) {
+    setWidths();
+    setPx(memo, 'height', memoHeight);
     for (const label of labels) label.style.marginTop = '0px';
   }
 
@@ -80,11 +83,7 @@ function layOut({ W, H }) {
   let previousBottom = byId('GroupBox1Caption').getBoundingClientRect().bottom - group.getBoundingClientRect().top;
   const heights = labels.map((label) => label.getBoundingClientRect().height);
 
-  if (first) {
-    setPx(memo, 'width', width);
-    setPx(group, 'width', width);
-    setPx(group, 'minHeight', groupHeight);
-  }
+  if (first) setWidths();
   setPx(memo, 'height', memoGrown ?? memoHeight);
   const s = rowStep(groupHeight, labels.length);
   labels.forEach((label, k) => {
@@ -106,9 +105,9 @@ function visibleLabels() {
 }
 
 // Laid out before the first paint: this script runs right after the
-// window's markup, ahead of the core and the other scripts.
-// The window is shown in the same task as it is laid out, so no frame comes
-// between; shown first, its first style is worked out once, not again after.
+// window's markup, ahead of the core and the other scripts. The window is
+// shown in the same task as it is laid out, so no frame comes between; shown
+// first, its first style is worked out once, not again after.
 window.addEventListener('resize', FormResize);
 document.documentElement.dataset.hqLaid = '';
 FormResize();
