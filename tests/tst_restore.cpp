@@ -130,7 +130,8 @@ void TstRestore::onlyOnAFreshRun()
 {
     freshBank();
     QVERIFY(AcceptAnswer({true, false, false, false, false}));
-    QVERIFY(!RestoreAnswers({TTicks{false, true, false, false, false}}));
+    const std::vector<TTicks> again{TTicks{false, true, false, false, false}};
+    QVERIFY(!RestoreAnswers(again));
     QCOMPARE(CurQuestion, 2);
     QVERIFY(Bilets[1].Answers[1].Chosen);
     QVERIFY(!Bilets[1].Answers[2].Chosen);

@@ -46,7 +46,7 @@ bool AcceptAnswer(const TTicks &ticks)
     return true;
 }
 
-bool RestoreAnswers(const std::vector<TTicks> &answers)
+bool RestoreAnswers(std::span<const TTicks> answers)
 {
     if (CurQuestion != Bilets.first() || answers.size() > QuestionCount)
         return false;
