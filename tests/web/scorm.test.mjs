@@ -463,6 +463,9 @@ function walkForKeys(roots, extra, last) {
     if (keys.length) faults.push(`Quiz.Question(${n}): ${keys}`);
     if (quiz.Answered(n) !== null) faults.push(`Quiz.Answered(${n})`);
   }
+  // Nor can a whole run be taken back in from here, to read every key.
+  quiz.LoadBank();
+  if (quiz.RestoreAnswers(Array(50).fill(1))) faults.push('Quiz.RestoreAnswers: a whole run restored');
   return faults;
 }
 
