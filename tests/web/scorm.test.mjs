@@ -717,6 +717,7 @@ async function relaunches(t, browser, flip) {
       const run = { version, where: 'iframe', way: 'keys', stored: storedAttempt(version, {}, { entry: 'ab-initio', ...launch }) };
       await readOnlyLaunch(browser, run, null, async (s) => {
         assert.equal(await pageText(s, 'ScormNote'), note);
+        assert.deepEqual(await axeViolations(s.frame), [], 'axe with the note');
         const model = new QuizModel(bank);
         await answer(s, model, patterns.mostly, 2);
         await until('question 3', () => snapshot(s.frame), (snap) => snap.caption === 'Вопрос №3');
