@@ -52,6 +52,24 @@ function xpath(file, expr) {
 }
 const el = (name) => `*[local-name()='${name}']`;
 
+// Valid against the official schemas: one driver schema imports each
+// namespace's, so that every element and attribute is checked by its own.
+function validate(v, manifest) {
+  const driver = join(dirname(manifest), '..', `${v.edition}-driver-${process.pid}.xsd`);
+  writeFileSync(driver, `<?xml version="1.0"?>\n<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema">\n${
+    Object.entries(v.namespaces).map(([ns, file]) => ` <xs:import namespace="${ns}" schemaLocation="${join(schemasDir, v.edition, file)}"/>`).join('\n')
+  }\n</xs:schema>\n`);
+  try {
+    const lint = spawnSync('xmllint', ['--noout', '--nonet', '--schema', driver, manifest], { encoding: 'utf8' });
+    assert.equal(lint.status, 0, `xmllint: ${lint.stderr}`);
+    assert.match(lint.stderr, /imsmanifest\.xml validates/);
+  } finally {
+    rmSync(driver, { force: true });
+  }
+}
+
+const packager = fileURLToPath(new URL('../../src/web/scorm/package.js', import.meta.url));
+
 test('the standalone page stays under 150 KB', () => {
   assert.ok(statSync(pagePath).size < 150_000, `${pagePath}: ${statSync(pagePath).size} bytes`);
 });
@@ -70,19 +88,7 @@ for (const v of versions) {
       execFileSync('unzip', ['-q', zip, '-d', dir]);
       const manifest = join(dir, 'imsmanifest.xml');
 
-      // Valid against the official schemas: one driver schema imports each
-      // namespace's, so that every element and attribute is checked by its own.
-      const driver = join(dir, '..', `${v.edition}-driver-${process.pid}.xsd`);
-      writeFileSync(driver, `<?xml version="1.0"?>\n<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema">\n${
-        Object.entries(v.namespaces).map(([ns, file]) => ` <xs:import namespace="${ns}" schemaLocation="${join(schemasDir, v.edition, file)}"/>`).join('\n')
-      }\n</xs:schema>\n`);
-      try {
-        const lint = spawnSync('xmllint', ['--noout', '--nonet', '--schema', driver, manifest], { encoding: 'utf8' });
-        assert.equal(lint.status, 0, `xmllint: ${lint.stderr}`);
-        assert.match(lint.stderr, /imsmanifest\.xml validates/);
-      } finally {
-        rmSync(driver, { force: true });
-      }
+      validate(v, manifest);
 
       // One organization, the default, with one item launching one SCO.
       assert.equal(xpath(manifest, `string(/${el('manifest')}/${el('metadata')}/${el('schema')})`), 'ADL SCORM');
@@ -95,6 +101,8 @@ for (const v of versions) {
       assert.equal(xpath(manifest, `string(//${el('resource')}/@*[local-name()='${v.scormType}'])`), 'sco');
       for (const where of [el('organization'), el('item')])
         assert.equal(xpath(manifest, `string(//${where}/${el('title')})`), pageTitle, `${where}'s title`);
+      // No pass mark unless the build is given one.
+      assert.equal(xpath(manifest, `count(//${el('masteryscore')} | //${el('objectives')})`), '0');
 
       // Every file named is in the zip: the launch page, the resource's
       // files, the schemas schemaLocation names.
@@ -118,3 +126,38 @@ for (const v of versions) {
     }
   });
 }
+
+// A pass mark (build-web.sh --pass-mark N, package.js's own option): in both
+// manifests where the system reads it, still valid; only a whole percentage
+// 0-100 taken, and the build script refuses the rest before building.
+test('the pass mark: in both manifests, valid; anything but 0-100 refused', () => {
+  const dir = mkdtempSync(join(tmpdir(), 'hq-scorm-mark-'));
+  const pack = (v, mark) => spawnSync(process.execPath, [packager, '--version', v.schemaversion === '1.2' ? '1.2' : '2004',
+    '--page', pagePath, '--schemas', join(schemasDir, v.edition), '--out', join(dir, 'p.zip'), '--pass-mark', mark], { encoding: 'utf8' });
+  try {
+    for (const v of versions) {
+      for (const [mark, measure] of [['40', '0.4'], ['0', '0'], ['100', '1']]) {
+        const made = pack(v, mark);
+        assert.equal(made.status, 0, made.stderr);
+        rmSync(join(dir, 'm'), { recursive: true, force: true });
+        execFileSync('unzip', ['-q', join(dir, 'p.zip'), 'imsmanifest.xml', '-d', join(dir, 'm')]);
+        const manifest = join(dir, 'm', 'imsmanifest.xml');
+        if (mark === '40') validate(v, manifest);
+        if (v.schemaversion === '1.2') {
+          assert.equal(xpath(manifest, `string(//${el('item')}/${el('masteryscore')})`), mark);
+        } else {
+          const objective = `//${el('item')}/${el('sequencing')}/${el('objectives')}/${el('primaryObjective')}`;
+          assert.equal(xpath(manifest, `string(${objective}/@satisfiedByMeasure)`), 'true');
+          assert.equal(xpath(manifest, `string(${objective}/${el('minNormalizedMeasure')})`), measure);
+        }
+      }
+      for (const bad of ['-1', '101', '4.5', '40%', 'abc', '', '040'])
+        assert.notEqual(pack(v, bad).status, 0, `--pass-mark '${bad}' taken`);
+    }
+    const script = fileURLToPath(new URL('../../scripts/build-web.sh', import.meta.url));
+    for (const bad of ['101', 'x', ''])
+      assert.equal(spawnSync(script, ['--pass-mark', bad], { encoding: 'utf8' }).status, 2, `build-web.sh --pass-mark '${bad}'`);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
