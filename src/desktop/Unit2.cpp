@@ -90,6 +90,7 @@ void TForm2::ShowSaveFault()
     layout->addWidget(takeCentralWidget(), 1);
     layout->addWidget(fault);
     setCentralWidget(client);
+    client->show(); // now, not at the next turn of the loop: the score box is opening
     // The list is where the focus is: a screen reader reads the fault with it.
     Memo1->setAccessibleDescription(text);
 }
