@@ -1,6 +1,6 @@
 // The program's own writing of a record, without its windows, for the tests
 // of the folder that need many processes, another user or a mount of their own.
-//   record-writer FOLDER NAME [READY GO]  finishes a run (option 1 on every
+//   record-writer FOLDER NAME [READY GO]  finishes a run (options 1 and 3 on every
 //       question) as the student NAME and saves its record: exit 0 if saved, 3
 //       if not. With READY and GO it first creates READY, then waits for GO.
 //   record-writer --check FOLDER          prints each record's file and name,
@@ -45,6 +45,6 @@ int main(int argc, char *argv[])
     }
     LoadBank();
     while (CurQuestion <= QuestionCount)
-        AcceptAnswer({true, false, false, false, false});
+        AcceptAnswer({true, false, true, false, false});
     return SaveRunRecord(args[0], args[1]) ? 0 : 3;
 }
