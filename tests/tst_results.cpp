@@ -6,10 +6,12 @@
 #include "Unit3.h"
 #include "record.h"
 #include "recordfile.h"
+#include "resultsettings.h"
 
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 using namespace quiztest;
@@ -97,6 +99,9 @@ private slots:
     void recordSaved();
     void notSaved_data();
     void notSaved();
+    void settings_data();
+    void settings();
+    void studentSettingsNeverCount();
     void nameByKeys();
     void nameWindowClosed();
 
@@ -149,7 +154,9 @@ void TstResults::notSaved_data()
     QTest::addRow("missing") << Folder::Missing;
     QTest::addRow("a_file") << Folder::AFile;
     QTest::addRow("removed_during_the_run") << Folder::RemovedMidway;
+#ifndef Q_OS_WIN // Qt for Windows writes past MAX_PATH by itself, and the limit is another
     QTest::addRow("path_too_long") << Folder::PathTooLong;
+#endif
 }
 
 // The run goes on as always, and the results window says, within its own
@@ -193,6 +200,80 @@ void TstResults::notSaved()
     QCOMPARE(Form2->Memo1->accessibleDescription(), Fault);
     QCOMPARE(Form2->StatusBar1->findChild<QLabel *>()->text(),
              QString("Рекомендуем повторить теорию и пройти тест еще раз"));
+}
+
+void TstResults::settings_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("askName");
+    QTest::addRow("no_file") << QByteArray() << "" << false;
+    QTest::addRow("folder_and_name") << QByteArray("[results]\nfolder=/srv/quiz-results\naskName=true\n")
+                                     << "/srv/quiz-results" << true;
+    QTest::addRow("folder_alone") << QByteArray("[results]\nfolder=/srv/quiz-results\n") << "/srv/quiz-results"
+                                  << false;
+    QTest::addRow("name_not_asked") << QByteArray("[results]\nfolder=/srv/q\naskName=false\n") << "/srv/q" << false;
+    QTest::addRow("name_without_folder") << QByteArray("[results]\naskName=true\n") << "" << false;
+    QTest::addRow("cyrillic_folder_with_spaces")
+        << QByteArray("[results]\nfolder = /mnt/Результаты класса \naskName = 1\n") << "/mnt/Результаты класса" << true;
+    QTest::addRow("another_group") << QByteArray("[General]\nfolder=/srv/q\n") << "" << false;
+}
+
+// The administrator's file, as the program reads it on Linux.
+void TstResults::settings()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows reads the machine's policy in the registry, tested under Wine with the registry");
+#endif
+    QFETCH(QByteArray, file);
+    QFETCH(QString, folder);
+    QFETCH(bool, askName);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("history-quiz.conf");
+    if (!file.isNull()) {
+        QFile conf(path);
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write(file);
+    }
+    const QSettings settings(path, QSettings::IniFormat);
+    const ResultSettings read = ReadResultSettings(settings);
+    QCOMPARE(read.folder, folder);
+    QCOMPARE(read.askName, askName);
+}
+
+// A student's own configuration, where Qt would look for the program's
+// settings (the user's and the system's XDG folders, which a student can
+// set), is never read.
+void TstResults::studentSettingsNeverCount()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows reads the machine's policy in the registry, tested under Wine with the registry");
+#else
+    if (QFileInfo::exists("/etc/xdg/history-quiz/history-quiz.conf"))
+        QSKIP("this machine has the administrator's file: nothing to tell a student's from");
+    QTemporaryDir dir;
+    const QByteArray conf = "[results]\nfolder=" + dir.path().toUtf8() + "\naskName=true\n";
+    for (const char *sub : {"user/history-quiz.conf", "user/history-quiz/history-quiz.conf",
+                               "system/history-quiz.conf", "system/history-quiz/history-quiz.conf"}) {
+        QVERIFY(QDir().mkpath(QFileInfo(dir.filePath(sub)).path()));
+        QFile file(dir.filePath(sub));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(conf);
+    }
+    qputenv("XDG_CONFIG_HOME", dir.filePath("user").toUtf8());
+    qputenv("XDG_CONFIG_DIRS", dir.filePath("system").toUtf8());
+    QCoreApplication::setOrganizationName("history-quiz");
+    QCoreApplication::setApplicationName("history-quiz");
+    // Qt itself would take them: the case is not vacuous.
+    QCOMPARE(QSettings().value("results/folder").toString(), dir.path());
+    const ResultSettings read = AdministratorResultSettings();
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_CONFIG_DIRS");
+    QCoreApplication::setOrganizationName({});
+    QCoreApplication::setApplicationName({});
+    QCOMPARE(read.folder, QString());
+    QVERIFY(!read.askName);
+#endif
 }
 
 // Enter on an empty or blank name is refused with a box, Esc does nothing, the

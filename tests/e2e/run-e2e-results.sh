@@ -10,22 +10,17 @@
 # usage: run-e2e-results.sh path/to/history-quiz path/to/record-writer screenshot-dir
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/xserver.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/setting.sh"
 (($# == 3)) || { echo "usage: $0 path/to/history-quiz path/to/record-writer screenshot-dir" >&2; exit 2; }
 bin=$(realpath "$1")
 writer=$(realpath "$2")
 mkdir -p "$3"
 out=$(realpath "$3")
-if [[ ${HQ_IN_NAMESPACE:-} != 1 ]]; then
-  if [[ $(id -u) != 0 ]] || ! unshare --mount true 2>/dev/null; then
-    echo "SKIP: the fixed setting file needs root and a mount namespace (unshare --mount)"
-    exit 77
-  fi
-  HQ_IN_NAMESPACE=1 exec unshare --mount --propagation private "$0" "$@"
-fi
+setting_namespace "$0" "$@"
 
 readonly quiz_title='Тестирование по дисциплине "История" №1'
 readonly results_title='Список неправильно отвеченных вопросов'
-readonly conf=/etc/xdg/history-quiz/history-quiz.conf
+readonly conf=$quiz_setting_file
 work=$(mktemp -d /tmp/hq-e2e-results.XXXXXX)
 chmod 755 "$work"
 xvfb_pid='' wm_pid='' quiz_pid='' display=''
@@ -46,13 +41,7 @@ fail() {
 }
 step() { echo "-- $*"; }
 
-# /etc/xdg as it is, on a tmpfs of this namespace only, where the setting goes.
-mkdir "$work/xdg"
-mount -t tmpfs tmpfs "$work/xdg"
-cp -a /etc/xdg/. "$work/xdg/"
-rm -rf "$work/xdg/history-quiz"
-mount --bind "$work/xdg" /etc/xdg
-setting() { mkdir -p /etc/xdg/history-quiz && printf '%s\n' "$@" >"$conf"; }
+private_xdg "$work" || fail "no private /etc/xdg"
 
 start_xvfb "$work/xvfb.log" || fail "could not start Xvfb"
 mkdir -p "$work/home/.config" "$work/runtime"
@@ -102,7 +91,7 @@ written=$(grep -E '^[0-9]+ +((open|openat)\(.*(O_WRONLY|O_RDWR|O_CREAT)|(creat|m
 
 step "saved: the name asked, the record in the folder"
 mkdir "$work/results"
-setting '[results]' "folder=$work/results" 'askName=true'
+quiz_setting '[results]' "folder=$work/results" 'askName=true'
 start
 name_window=$(wait_window 30 "^${quiz_title}\$") || fail "no name window"
 read -r w h < <(xdotool getwindowgeometry "$name_window" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\)/\1 \2/p')
@@ -123,7 +112,7 @@ cp "$work/results/"*.csv "$out/record.csv"
 step "record: $records"
 
 step "fault: the folder is not there"
-setting '[results]' "folder=$work/absent"
+quiz_setting '[results]' "folder=$work/absent"
 start
 finish results-window-not-saved
 [[ ! -e $work/absent ]] || fail "the missing folder was created"
