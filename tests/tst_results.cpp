@@ -101,7 +101,6 @@ private slots:
     void notSaved();
     void settings_data();
     void settings();
-    void studentSettingsNeverCount();
     void nameByKeys();
     void nameWindowClosed();
 
@@ -239,41 +238,6 @@ void TstResults::settings()
     const ResultSettings read = ReadResultSettings(settings);
     QCOMPARE(read.folder, folder);
     QCOMPARE(read.askName, askName);
-}
-
-// A student's own configuration, where Qt would look for the program's
-// settings (the user's and the system's XDG folders, which a student can
-// set), is never read.
-void TstResults::studentSettingsNeverCount()
-{
-#ifdef Q_OS_WIN
-    QSKIP("Windows reads the machine's policy in the registry, tested under Wine with the registry");
-#else
-    if (QFileInfo::exists("/etc/xdg/history-quiz/history-quiz.conf"))
-        QSKIP("this machine has the administrator's file: nothing to tell a student's from");
-    QTemporaryDir dir;
-    const QByteArray conf = "[results]\nfolder=" + dir.path().toUtf8() + "\naskName=true\n";
-    for (const char *sub : {"user/history-quiz.conf", "user/history-quiz/history-quiz.conf",
-                               "system/history-quiz.conf", "system/history-quiz/history-quiz.conf"}) {
-        QVERIFY(QDir().mkpath(QFileInfo(dir.filePath(sub)).path()));
-        QFile file(dir.filePath(sub));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(conf);
-    }
-    qputenv("XDG_CONFIG_HOME", dir.filePath("user").toUtf8());
-    qputenv("XDG_CONFIG_DIRS", dir.filePath("system").toUtf8());
-    QCoreApplication::setOrganizationName("history-quiz");
-    QCoreApplication::setApplicationName("history-quiz");
-    // Qt itself would take them: the case is not vacuous.
-    QCOMPARE(QSettings().value("results/folder").toString(), dir.path());
-    const ResultSettings read = AdministratorResultSettings();
-    qunsetenv("XDG_CONFIG_HOME");
-    qunsetenv("XDG_CONFIG_DIRS");
-    QCoreApplication::setOrganizationName({});
-    QCoreApplication::setApplicationName({});
-    QCOMPARE(read.folder, QString());
-    QVERIFY(!read.askName);
-#endif
 }
 
 // Enter on an empty or blank name is refused with a box, Esc does nothing, the

@@ -2,8 +2,9 @@
 # The real program with the administrator's results setting, on a private X
 # server with openbox, its setting file at the fixed system path inside a
 # mount namespace of the script's own (no environment variable reaches it):
-#   absent: no file; the whole quiz under strace, which shows nothing written
-#     anywhere and no name asked;
+#   absent: no file, but a student's own in every place Qt would look for
+#     one (XDG_CONFIG_HOME, XDG_CONFIG_DIRS); the whole quiz under strace,
+#     which shows nothing written anywhere, and no name asked;
 #   saved: the name asked and typed, the record in the folder with that name;
 #   fault: a folder that is not there; the run goes on, the results window
 #     tells it (its screenshot kept), nothing created.
@@ -79,15 +80,23 @@ finish() {
   quiz_pid=''
 }
 
-step "absent: no setting file, nothing written"
-start strace -f -qq -o "$work/strace.log" \
+step "absent: no setting file, a student's own ignored, nothing written"
+for dir in "$XDG_CONFIG_HOME" "$work/student-xdg"; do
+  mkdir -p "$dir/history-quiz"
+  printf '[results]\nfolder=%s\naskName=true\n' "$work/student" | tee "$dir/history-quiz.conf" >"$dir/history-quiz/history-quiz.conf"
+done
+mkdir "$work/student"
+start env XDG_CONFIG_DIRS="$work/student-xdg" strace -f -qq -o "$work/strace.log" \
   -e trace=%file
+first=$(wait_window 30 "^${quiz_title}\$") || fail "no window"
+[[ $(xdotool getwindowgeometry "$first") != *'Geometry: 313x97'* ]] || fail "the name window came, from a student's own setting"
 finish results-window-no-setting
 grep -q "\"$conf\".* = -1 ENOENT" "$work/strace.log" || fail "the program did not look for $conf"
 # Any file opened for writing or created, any name made, moved or removed.
 written=$(grep -E '^[0-9]+ +((open|openat)\(.*(O_WRONLY|O_RDWR|O_CREAT)|(creat|mkdir|mkdirat|rename|renameat2?|link|linkat|symlink|symlinkat|unlink|unlinkat|truncate|chmod|fchmodat|chown|lchown|fchownat|utimensat)\()' \
   "$work/strace.log" | grep -v ' = -1 ' | grep -vE '"/dev/(null|tty|pts/|shm/)')
 [[ -z $written ]] || fail "written without the setting: $written"
+[[ -z $(ls -A "$work/student") ]] || fail "a student's own setting was taken: $(ls -A "$work/student")"
 
 step "saved: the name asked, the record in the folder"
 mkdir "$work/results"
