@@ -86,7 +86,8 @@ for dir in "$XDG_CONFIG_HOME" "$work/student-xdg"; do
   printf '[results]\nfolder=%s\naskName=true\n' "$work/student" | tee "$dir/history-quiz.conf" >"$dir/history-quiz/history-quiz.conf"
 done
 mkdir "$work/student"
-start env XDG_CONFIG_DIRS="$work/student-xdg" strace -f -qq -o "$work/strace.log" \
+# The leak checker cannot work under strace (ptrace): off for this run only.
+start env XDG_CONFIG_DIRS="$work/student-xdg" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -qq -o "$work/strace.log" \
   -e trace=%file
 first=$(wait_window 30 "^${quiz_title}\$") || fail "no window"
 [[ $(xdotool getwindowgeometry "$first") != *'Geometry: 313x97'* ]] || fail "the name window came, from a student's own setting"
