@@ -67,6 +67,9 @@ bool AcceptAnswer(const TTicks &ticks);
 // question 1 with nothing ticked, and false is returned.
 bool RestoreAnswers(std::span<const TTicks> answers);
 TScore CountScore();
+// The percent as the score box shows it: the score's one rounding, which the
+// teacher's record shows too.
+std::uint16_t ScorePercent(std::uint16_t got, std::uint16_t total);
 std::string ScoreText(std::uint16_t got, std::uint16_t total);
 std::vector<std::string> MissedLines(std::uint16_t N);
 // Whether question n was answered right: none of its right options left

@@ -1,5 +1,6 @@
 #include "appearance.h"
 #include "forms.h"
+#include "resultsettings.h"
 
 #include <QApplication>
 
@@ -9,6 +10,7 @@ int main(int argc, char *argv[])
     app.setWindowIcon(QuizIcon());
     app.setDesktopFileName(QStringLiteral(HQ_APP_ID)); // ties the windows to the menu entry
     const QuizForms forms;
-    Form1->show();
+    if (!forms.Start(AdministratorResultSettings()))
+        return 0;
     return app.exec();
 }
