@@ -16,6 +16,7 @@ import { mkdtempSync, readFileSync, rmSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, normalize, extname } from 'node:path';
 import { loadBank, QuizModel, percent } from './bank.mjs';
+import { modelFaults } from './scorm-model.mjs';
 import { browsers, launch, newPage, pagePath, open, snapshot, waitState, pressAltV } from './browser.mjs';
 
 const bank = loadBank();
@@ -47,10 +48,18 @@ function playerPage(run) {
     : v2004 ? { scaled_passing_score: String(run.mastery) } : { student_data: { mastery_score: String(run.mastery) } };
   const launchUrl = `${run.packageOrigin || ''}/pkg${v2004 ? '2004' : '12'}/history-quiz.html`;
   return `<!DOCTYPE html><html><head><meta charset="utf-8"><title>player</title>
+<script>
+  // The player's own warnings and errors (its corrections of a value among them).
+  window.playerLog = [];
+  for (const level of ['warn', 'error']) {
+    const real = console[level].bind(console);
+    console[level] = (...args) => { window.playerLog.push(\`\${level}: \${args.map(String).join(' ')}\`); real(...args); };
+  }
+</script>
 <script src="/runtime/${v2004 ? 'scorm2004' : 'scorm12'}.js"></script>
 <script>
   const api = new ${api}({ lmsCommitUrl: '/commit/${run.id}', autocommit: false, dataCommitFormat: 'flattened',
-    terminateCommitParam: 'final', logLevel: 5 });
+    terminateCommitParam: 'final', logLevel: 3 });
   api.loadFromJSON(${JSON.stringify(initial)});
   window.calls = [];
   for (const name of ${JSON.stringify(v2004 ? ['Initialize', 'Terminate', 'GetValue', 'SetValue', 'Commit', 'GetLastError']
@@ -285,6 +294,14 @@ function sessionSeconds(run, data) {
   return 3600 * h + 60 * m + s;
 }
 
+// What the player logged that is not the run's own doing: a value it read
+// that the system never set (error 403, how a 2004 system says "not set"),
+// and the commit the server was told to refuse.
+function playerWarnings(run, log) {
+  return log.filter((line) => !/\b403: The data model element passed to GetValue \([^)]+\) has not been initialized/.test(line)
+    && !(run.refuse !== undefined && /(: api +101:|^error: SCORM Error 101: .*\[Element: api\])/.test(line)));
+}
+
 // The calls the page made, in order: one Initialize first, one Terminate
 // last, nothing refused but what the server refused.
 async function checkCalls(s) {
@@ -296,6 +313,8 @@ async function checkCalls(s) {
   assert.equal(calls.filter((c) => c[0] === finish).length, 1, 'one Terminate');
   const last = calls.map((c) => c[0]).lastIndexOf(finish);
   assert.deepEqual(calls.slice(last + 1).filter((c) => !/GetLastError/.test(c[0])), [], 'no call after Terminate');
+  assert.deepEqual(modelFaults(s.run.version, calls), [], 'the calls against the data model');
+  assert.deepEqual(playerWarnings(s.run, await s.player.evaluate(() => window.playerLog)), [], "the player's warnings");
   return calls;
 }
 
