@@ -565,3 +565,67 @@ for (const browserName of browsers) {
     }
   });
 }
+
+// ---- pass and fail at the mastery score -------------------------------------
+
+// Ticks that get exactly `got` of the bank's right options: all of a
+// question's right ones while more are wanted, then some of them, then one
+// wrong option alone.
+function scoring(got) {
+  const ticks = [];
+  let wanted = got;
+  for (const q of bank) {
+    const right = q.right.slice(0, Math.max(0, Math.min(wanted, q.right.length)));
+    wanted -= right.length;
+    ticks.push(right.length ? right : [[...Array(q.count).keys()].map((k) => k + 1).find((k) => !q.right.includes(k))]);
+  }
+  assert.equal(wanted, 0, `no ${got} right options in the bank`);
+  return (q, n) => ticks[n - 1];
+}
+
+// One run to the score box by keys: the status the page sent (1.2's lesson
+// status, 2004's success status, which scorm-again would recompute and hide),
+// and the score it sent beside it.
+async function scoredAgainst(browser, run, got) {
+  const s = await start(browser, run);
+  try {
+    const model = new QuizModel(bank);
+    await answer(s, model, scoring(got), 50);
+    await waitState(s.frame, 'score');
+    const calls = await s.player.evaluate(() => window.calls);
+    assert.deepEqual(modelFaults(run.version, calls), [], 'the calls against the data model');
+    const sent = (element) => calls.filter((c) => /SetValue$/.test(c[0]) && c[1] === element).map((c) => c[2]);
+    return run.version === '2004'
+      ? { status: sent('cmi.success_status'), score: sent('cmi.score.scaled') }
+      : { status: sent('cmi.core.lesson_status').slice(1), score: sent('cmi.core.score.raw') };
+  } finally {
+    await s.player.close();
+  }
+}
+
+// [version, mastery (1.2: raw percent) or passing score (2004: scaled), the
+// right options got of 60, the score sent, the status sent]: below, at and
+// above each. One browser: the other paths run in both above.
+const boundaries = [
+  ['1.2', 75, 44, '73', 'failed'],
+  ['1.2', 75, 45, '75', 'passed'],
+  ['1.2', 75, 46, '77', 'passed'],
+  ['2004', 0.7, 41, '0.6833333', 'failed'],
+  ['2004', 0.7, 42, '0.7', 'passed'],
+  ['2004', 0.7, 43, '0.7166667', 'passed'],
+];
+
+if (browsers.includes('chromium')) {
+  test('chromium: passed and failed below, at and above the mastery score', async (t) => {
+    const browser = await launch('chromium');
+    try {
+      for (const [version, mastery, got, score, status] of boundaries)
+        await t.test(`${version}, ${got} of 60 against ${mastery}: ${status}`, async () => {
+          const sent = await scoredAgainst(browser, { version, where: 'iframe', way: 'keys', mastery }, got);
+          assert.deepEqual(sent, { status: [status], score: [score] });
+        });
+    } finally {
+      await browser.close();
+    }
+  });
+}
