@@ -46,6 +46,26 @@ bool AcceptAnswer(const TTicks &ticks)
     return true;
 }
 
+bool RestoreAnswers(std::span<const TTicks> answers)
+{
+    if (CurQuestion != Bilets.first() || answers.size() > QuestionCount)
+        return false;
+    for (const TTicks &ticks : answers) {
+        const TBilet &bilet = Bilets[CurQuestion];
+        bool past = false;
+        for (std::uint8_t k = bilet.AnsCount + 1; k <= MaxAnswers; ++k)
+            past = past || ticks[k - 1];
+        if (past || !AcceptAnswer(ticks)) {
+            for (std::uint16_t n = 1; n <= QuestionCount; ++n)
+                for (std::uint8_t k = 1; k <= MaxAnswers; ++k)
+                    Bilets[n].Answers[k].Chosen = false;
+            CurQuestion = Bilets.first();
+            return false;
+        }
+    }
+    return true;
+}
+
 TScore CountScore()
 {
     TScore score;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -60,6 +61,11 @@ struct TScore {
 
 void LoadBank();
 bool AcceptAnswer(const TTicks &ticks);
+// Takes the answers of a run given earlier back in, question 1 first, on a
+// bank just loaded: each by AcceptAnswer's rule, and none may tick a box past
+// its question's options. All or nothing: on a refusal the run is back at
+// question 1 with nothing ticked, and false is returned.
+bool RestoreAnswers(std::span<const TTicks> answers);
 TScore CountScore();
 std::string ScoreText(std::uint16_t got, std::uint16_t total);
 std::vector<std::string> MissedLines(std::uint16_t N);

@@ -8,6 +8,9 @@
 
 #include <emscripten/emscripten.h>
 
+#include <array>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,20 @@ bool InBank(unsigned n)
 // What the last call that gives a text built, kept until the next one.
 std::string scoreText;
 std::vector<std::string> missedLines;
+// The answers to take back in, one hq_restore_answer at a time, and whether
+// the one restore a page may make has been made.
+// (One more than the bank holds stands for too many.)
+std::array<TTicks, QuestionCount + 1> restoring{};
+std::size_t restoringCount = 0;
+bool restoreSpent = false;
+
+// FNV-1a, 32 bits, over the bytes of s and a separator after them.
+std::uint32_t Fnv(std::uint32_t hash, const std::string &s)
+{
+    for (unsigned char c : s)
+        hash = (hash ^ c) * 16777619u;
+    return (hash ^ 0xffu) * 16777619u;
+}
 
 } // namespace
 
@@ -85,6 +102,40 @@ EMSCRIPTEN_KEEPALIVE int hq_accept(unsigned ticks)
     for (std::size_t k = 0; k < states.size(); ++k)
         states[k] = (ticks >> k) & 1;
     return AcceptAnswer(states);
+}
+
+// A learning system's attempt taken back in: the masks (bit k-1 for box k)
+// of questions 1.. in order, then hq_restore. Once a page only, before its
+// first answer, and the page itself makes it (or spends it with no answer),
+// so the console cannot restore a whole run to read the key.
+EMSCRIPTEN_KEEPALIVE void hq_restore_answer(unsigned ticks)
+{
+    TTicks states{};
+    for (std::size_t k = 0; k < states.size(); ++k)
+        states[k] = (ticks >> k) & 1;
+    if (!restoreSpent && restoringCount < restoring.size())
+        restoring[restoringCount++] = states;
+}
+
+EMSCRIPTEN_KEEPALIVE int hq_restore()
+{
+    const bool ok = !restoreSpent && RestoreAnswers(std::span(restoring).first(restoringCount));
+    restoreSpent = true;
+    return ok;
+}
+
+// The bank's fingerprint: its texts, counts and right marks hashed, so a
+// stored attempt is told from one of another version of the bank.
+EMSCRIPTEN_KEEPALIVE unsigned hq_bank_print()
+{
+    std::uint32_t hash = 2166136261u;
+    for (std::size_t n = Bilets.first(); n <= Bilets.last(); ++n) {
+        const TBilet &bilet = Bilets[n];
+        hash = Fnv(hash, bilet.Question);
+        for (std::uint8_t k = 1; k <= bilet.AnsCount; ++k)
+            hash = Fnv(Fnv(hash, bilet.Answers[k].Right ? "+" : "-"), bilet.Answers[k].Text);
+    }
+    return hash;
 }
 
 // The score's counts: right options ticked (low 16 bits), right options in

@@ -36,6 +36,14 @@ Module['AcceptAnswer'] = function (ticks) {
   for (let k = 0; k < 5; ++k) if (ticks[k]) bits |= 1 << k;
   return _hq_accept(bits) !== 0;
 };
+// masks: questions 1.. as given earlier, bit k-1 for option k; true when
+// taken back in (once a page: bindings.cpp).
+Module['RestoreAnswers'] = function (masks) {
+  for (const mask of masks) _hq_restore_answer(mask);
+  return _hq_restore() !== 0;
+};
+// The bank's fingerprint, 8 hex digits.
+Module['BankPrint'] = function () { return (_hq_bank_print() >>> 0).toString(16).padStart(8, '0'); };
 Module['CountScore'] = function () {
   const counts = _hq_counts() >>> 0;
   return { got: counts & 0xffff, total: counts >>> 16 };

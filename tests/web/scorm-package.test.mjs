@@ -85,6 +85,40 @@ function schemaClosure(dir, roots) {
   return named;
 }
 
+// Valid against the package's own schema files alone, as a system with no
+// network checks it: one driver schema beside them (in `dir`, the unzipped
+// package) imports each namespace's file the manifest's schemaLocation
+// names, xmllint runs there with no catalog and no network. Returns the
+// namespaces with their files.
+function validate(v, dir) {
+  const manifest = join(dir, 'imsmanifest.xml');
+  const locations = xpath(manifest, `string(/${el('manifest')}/@*[local-name()='schemaLocation'])`).split(/\s+/);
+  const pairs = locations.flatMap((ns, i) => (i % 2 === 0 ? [[ns, locations[i + 1]]] : []));
+  assert.deepEqual(Object.fromEntries(pairs), v.namespaces, 'schemaLocation\'s namespaces and files');
+  writeFileSync(join(dir, 'driver.xsd'), `<?xml version="1.0"?>\n<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema">\n${
+    pairs.map(([ns, file]) => ` <xs:import namespace="${ns}" schemaLocation="${file}"/>`).join('\n')
+  }\n</xs:schema>\n`);
+  try {
+    const lint = packageLint(dir, ['--noout', '--schema', 'driver.xsd', 'imsmanifest.xml']);
+    assert.equal(lint.status, 0, `xmllint: ${lint.stderr}`);
+    assert.match(lint.stderr, /imsmanifest\.xml validates/);
+  } finally {
+    rmSync(join(dir, 'driver.xsd'), { force: true });
+  }
+  return pairs;
+}
+
+// 2004: the page, not the system, says when the attempt is complete and
+// whether it passed (a quiz left half-way is not complete, one without a
+// passing score not passed): the item's delivery controls say so.
+function deliveryControls(v, manifest) {
+  const controls = `//${el('item')}/*[local-name()='sequencing' and namespace-uri()='${imsss}']/${el('deliveryControls')}`;
+  for (const attribute of ['completionSetByContent', 'objectiveSetByContent'])
+    assert.equal(xpath(manifest, `string(${controls}/@${attribute})`), v.schemaversion === '1.2' ? '' : 'true', attribute);
+}
+
+const packager = fileURLToPath(new URL('../../src/web/scorm/package.js', import.meta.url));
+
 test('the standalone page stays under 150 KB', () => {
   assert.ok(statSync(pagePath).size < 150_000, `${pagePath}: ${statSync(pagePath).size} bytes`);
 });
@@ -103,20 +137,7 @@ for (const v of versions) {
       execFileSync('unzip', ['-q', zip, '-d', dir]);
       const manifest = join(dir, 'imsmanifest.xml');
 
-      // Valid against the package's own schema files alone, as a system with
-      // no network checks it: one driver schema beside them imports each
-      // namespace's file the manifest's schemaLocation names, xmllint runs in
-      // the unzipped folder with no catalog and no network.
-      const locations = xpath(manifest, `string(/${el('manifest')}/@*[local-name()='schemaLocation'])`).split(/\s+/);
-      const pairs = locations.flatMap((ns, i) => (i % 2 === 0 ? [[ns, locations[i + 1]]] : []));
-      assert.deepEqual(Object.fromEntries(pairs), v.namespaces, 'schemaLocation\'s namespaces and files');
-      writeFileSync(join(dir, 'driver.xsd'), `<?xml version="1.0"?>\n<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema">\n${
-        pairs.map(([ns, file]) => ` <xs:import namespace="${ns}" schemaLocation="${file}"/>`).join('\n')
-      }\n</xs:schema>\n`);
-      const lint = packageLint(dir, ['--noout', '--schema', 'driver.xsd', 'imsmanifest.xml']);
-      assert.equal(lint.status, 0, `xmllint: ${lint.stderr}`);
-      assert.match(lint.stderr, /imsmanifest\.xml validates/);
-      rmSync(join(dir, 'driver.xsd'));
+      const pairs = validate(v, dir);
 
       // Every file the schemas name, from the manifest's on (imports,
       // includes, the DTDs a schema's DOCTYPE and a DTD's entities name), is
@@ -130,12 +151,7 @@ for (const v of versions) {
         assert.ok(read.status === 0 && read.stderr === '', `${file} against its DTDs from the package alone: ${read.stderr}`);
       }
 
-      // 2004: the page, not the system, says when the attempt is complete and
-      // whether it passed (a quiz left half-way is not complete, one without
-      // a passing score not passed): the item's delivery controls say so.
-      const controls = `//${el('item')}/*[local-name()='sequencing' and namespace-uri()='${imsss}']/${el('deliveryControls')}`;
-      for (const attribute of ['completionSetByContent', 'objectiveSetByContent'])
-        assert.equal(xpath(manifest, `string(${controls}/@${attribute})`), v.name.startsWith('SCORM 2004') ? 'true' : '', attribute);
+      deliveryControls(v, manifest);
 
       // One organization, the default, with one item launching one SCO.
       assert.equal(xpath(manifest, `string(/${el('manifest')}/${el('metadata')}/${el('schema')})`), 'ADL SCORM');
@@ -148,6 +164,8 @@ for (const v of versions) {
       assert.equal(xpath(manifest, `string(//${el('resource')}/@*[local-name()='${v.scormType}'])`), 'sco');
       for (const where of [el('organization'), el('item')])
         assert.equal(xpath(manifest, `string(//${where}/${el('title')})`), pageTitle, `${where}'s title`);
+      // No pass mark unless the build is given one.
+      assert.equal(xpath(manifest, `count(//${el('masteryscore')} | //${el('objectives')})`), '0');
 
       // Every file named is in the zip: the launch page, the resource's
       // files, the schemas schemaLocation names.
@@ -169,3 +187,39 @@ for (const v of versions) {
     }
   });
 }
+
+// A pass mark (build-web.sh --pass-mark N, package.js's own option): in both
+// manifests where the system reads it, still valid; only a whole percentage
+// 0-100 taken, and the build script refuses the rest before building.
+test('the pass mark: in both manifests, valid; anything but 0-100 refused', () => {
+  const dir = mkdtempSync(join(tmpdir(), 'hq-scorm-mark-'));
+  const pack = (v, mark) => spawnSync(process.execPath, [packager, '--version', v.schemaversion === '1.2' ? '1.2' : '2004',
+    '--page', pagePath, '--schemas', join(schemasDir, v.edition), '--out', join(dir, 'p.zip'), '--pass-mark', mark], { encoding: 'utf8' });
+  try {
+    for (const v of versions) {
+      for (const [mark, measure] of [['40', '0.4'], ['0', '0'], ['100', '1']]) {
+        const made = pack(v, mark);
+        assert.equal(made.status, 0, made.stderr);
+        rmSync(join(dir, 'm'), { recursive: true, force: true });
+        execFileSync('unzip', ['-q', join(dir, 'p.zip'), '-d', join(dir, 'm')]);
+        const manifest = join(dir, 'm', 'imsmanifest.xml');
+        if (mark === '40') validate(v, join(dir, 'm'));
+        deliveryControls(v, manifest);
+        if (v.schemaversion === '1.2') {
+          assert.equal(xpath(manifest, `string(//${el('item')}/${el('masteryscore')})`), mark);
+        } else {
+          const objective = `//${el('item')}/${el('sequencing')}/${el('objectives')}/${el('primaryObjective')}`;
+          assert.equal(xpath(manifest, `string(${objective}/@satisfiedByMeasure)`), 'true');
+          assert.equal(xpath(manifest, `string(${objective}/${el('minNormalizedMeasure')})`), measure);
+        }
+      }
+      for (const bad of ['-1', '101', '4.5', '40%', 'abc', '', '040'])
+        assert.notEqual(pack(v, bad).status, 0, `--pass-mark '${bad}' taken`);
+    }
+    const script = fileURLToPath(new URL('../../scripts/build-web.sh', import.meta.url));
+    for (const bad of ['101', 'x', ''])
+      assert.equal(spawnSync(script, ['--pass-mark', bad], { encoding: 'utf8' }).status, 2, `build-web.sh --pass-mark '${bad}'`);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});

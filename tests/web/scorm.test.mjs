@@ -32,6 +32,14 @@ for (const v of ['12', '2004']) {
   execFileSync('unzip', ['-q', zip, '-d', join(unpacked, `pkg${v}`)]);
 }
 const runtime = join(here, 'node_modules/scorm-again/dist');
+// The same packages with a pass mark of 40, as build-web.sh --pass-mark 40
+// makes them: pkg12-pass40, pkg2004-pass40.
+for (const v of ['12', '2004']) {
+  const zip = join(unpacked, `pass40-${v}.zip`);
+  execFileSync(process.execPath, [join(here, '../../src/web/scorm/package.js'), '--version', v === '12' ? '1.2' : '2004',
+    '--page', join(unpacked, `pkg${v}`, 'history-quiz.html'), '--schemas', join(unpacked, `pkg${v}`), '--out', zip, '--pass-mark', '40']);
+  execFileSync('unzip', ['-q', zip, '-d', join(unpacked, `pkg${v}-pass40`)]);
+}
 
 // Each run's player and what its server received, by run id.
 const runs = new Map();
@@ -44,9 +52,10 @@ let origin;
 function playerPage(run) {
   const v2004 = run.version === '2004';
   const api = v2004 ? 'Scorm2004API' : 'Scorm12API';
-  const initial = run.mastery === undefined ? {}
-    : v2004 ? { scaled_passing_score: String(run.mastery) } : { student_data: { mastery_score: String(run.mastery) } };
-  const launchUrl = `${run.packageOrigin || ''}/pkg${v2004 ? '2004' : '12'}/history-quiz.html`;
+  // What the system holds of the attempt, for a second launch (storedAttempt).
+  const initial = { ...run.stored, ...(run.mastery === undefined ? {}
+    : v2004 ? { scaled_passing_score: String(run.mastery) } : { student_data: { mastery_score: String(run.mastery) } }) };
+  const launchUrl = `${run.packageOrigin || ''}/${run.pkg || `pkg${v2004 ? '2004' : '12'}`}/history-quiz.html`;
   return `<!DOCTYPE html><html><head><meta charset="utf-8"><title>player</title>
 <script>
   // The player's own warnings and errors (its corrections of a value among them).
@@ -71,7 +80,7 @@ function playerPage(run) {
   window.launch = () => { window.sco = window.open('${launchUrl}', 'sco', 'width=640,height=480'); };
 </script></head><body>
 ${run.where === 'popup' ? '<button id="launch" onclick="launch()">Launch</button>'
-    : `<iframe id="sco" src="${launchUrl}" style="width:640px;height:480px;border:0"></iframe>`}
+    : `<iframe id="sco" src="${launchUrl}" style="${run.frameStyle || 'width:640px;height:480px'};border:0"></iframe>`}
 </body></html>`;
 }
 
@@ -102,7 +111,7 @@ before(async () => {
         return;
       }
     } else if (kind === 'runtime') file = join(runtime, normalize(rest));
-    else if (kind === 'pkg12' || kind === 'pkg2004') file = join(unpacked, kind, normalize(rest));
+    else if (/^pkg[\w-]+$/.test(kind)) file = join(unpacked, kind, normalize(rest));
     if (file && !file.includes('..') && existsSync(file)) {
       res.writeHead(200, { 'content-type': types[extname(file)] || 'application/octet-stream' });
       res.end(readFileSync(file));
@@ -141,13 +150,13 @@ async function start(browser, run) {
   run.id = `r${++nextId}`;
   run.commits = [];
   runs.set(run.id, run);
-  const page = await newPage(browser, { width: 800, height: 600 });
+  const page = await newPage(browser, run.window || { width: 800, height: 600 });
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   await page.goto(`${run.playerOrigin || origin}/player/${run.id}.html`, { waitUntil: 'load' });
   let sco;
   if (run.where === 'popup') {
-    const target = browser.waitForTarget((t) => t.type() === 'page' && /\/pkg\d+\//.test(t.url()), { timeout: wait });
+    const target = browser.waitForTarget((t) => t.type() === 'page' && /\/pkg[\w-]+\//.test(t.url()), { timeout: wait });
     await page.click('#launch');
     const popup = await (await target).page();
     popup.setDefaultTimeout(wait);
@@ -155,7 +164,7 @@ async function start(browser, run) {
     await popup.bringToFront();
     sco = { page: popup, frame: popup.mainFrame() };
   } else {
-    const frame = await until('the package in its frame', () => page.frames().find((f) => /\/pkg\d+\//.test(f.url())), Boolean);
+    const frame = await until('the package in its frame', () => page.frames().find((f) => /\/pkg[\w-]+\//.test(f.url())), Boolean);
     sco = { page, frame };
   }
   // The browser's leave prompts, confirmed as a student would.
@@ -164,9 +173,10 @@ async function start(browser, run) {
     prompts.push(dialog.type());
     await dialog.accept();
   });
-  await waitState(sco.frame, 'question');
+  // A launch of an attempt that is over (or faulty) ends at its message.
+  await waitState(sco.frame, run.opens || 'question');
   // A student clicks into the system's frame before typing in it.
-  if (run.where === 'iframe' && run.way === 'keys') await (await sco.frame.$('#Memo1')).click();
+  if (run.where === 'iframe' && run.way === 'keys' && !run.opens) await (await sco.frame.$('#Memo1')).click();
   return { run, player: page, ...sco, errors, prompts };
 }
 
@@ -520,6 +530,233 @@ async function noKeyInReach(browser) {
   }
 }
 
+// ---- a second launch of the same attempt --------------------------------------
+
+// The pass mark a system reads from a package's manifest and hands to the
+// page: 1.2 adlcp:masteryscore as is, 2004 the primary objective's
+// minNormalizedMeasure as cmi.scaled_passing_score.
+function manifestMastery(pkg) {
+  const xml = readFileSync(join(unpacked, pkg, 'imsmanifest.xml'), 'utf8');
+  const m = /<adlcp:masteryscore>([^<]*)</.exec(xml) || /<imsss:minNormalizedMeasure>([^<]*)</.exec(xml);
+  return m ? Number(m[1]) : undefined;
+}
+
+// What a system hands a second launch of the attempt: the values it stored
+// (the last session's final commit), nested as scorm-again loads them, with
+// the launch's entry, mode and credit.
+function storedAttempt(version, data, launch) {
+  const keep = version === '2004'
+    ? /^cmi\.(completion_status|success_status|location|suspend_data|score\.(raw|min|max|scaled)|interactions\.\d+\.(id|type|learner_response|result|description|correct_responses\.0\.pattern))$/
+    : /^cmi\.(core\.(lesson_status|lesson_location|score\.(raw|min|max))|suspend_data|interactions\.\d+\.(id|type|student_response|result|correct_responses\.0\.pattern))$/;
+  const out = {};
+  for (const [key, value] of Object.entries(data)) {
+    if (!keep.test(key) || value === '') continue;
+    const path = key.split('.').slice(1);
+    let at = out;
+    for (const name of path.slice(0, -1)) at = at[name] ??= {};
+    at[path[path.length - 1]] = value;
+  }
+  const target = version === '2004' ? out : (out.core ??= {});
+  target.entry = launch.entry;
+  target[version === '2004' ? 'mode' : 'lesson_mode'] = launch.mode || 'normal';
+  target.credit = launch.credit || 'credit';
+  return out;
+}
+
+const exitOf = (version, data) => data[version === '2004' ? 'cmi.exit' : 'cmi.core.exit'] ?? '';
+// The entry a system gives a second launch: 2004 resume after a suspend (and
+// nothing stored otherwise: then no second launch is made here); Moodle's 1.2
+// an empty entry whatever the exit.
+const relaunchEntry = (version, data) => (version === '2004' ? (exitOf(version, data) === 'suspend' ? 'resume' : '') : '');
+
+// The calls of a launch that must leave the attempt as it was: Initialize,
+// reads and Terminate, nothing set, nothing committed.
+async function readOnlyCalls(s) {
+  const calls = await checkCalls(s);
+  assert.deepEqual(calls.filter((c) => !/^(LMS)?(Initialize|Finish|Terminate|GetValue|GetLastError)$/.test(c[0])), [], 'calls beyond reads');
+}
+
+function decodeSuspend(text) {
+  const m = /^HQ1:[0-9a-f]{8}:([1-9A-V]*)$/.exec(text);
+  assert.ok(m, `suspend data ${text}`);
+  return [...m[1]].map((c) => {
+    const mask = Number.parseInt(c, 32);
+    return [1, 2, 3, 4, 5].filter((k) => mask & (1 << (k - 1)));
+  });
+}
+
+// A run left at question 4 by `leave`, then launched again as the system
+// hands it over: it resumes at question 4 and finishes; the attempt then
+// holds what one unbroken run with the same ticks holds. Returns both
+// sessions' final data.
+async function resumedRun(browser, run, pattern, leave) {
+  const model = new QuizModel(bank);
+  const first = { ...run };
+  const s1 = await start(browser, first);
+  let held1;
+  try {
+    await answer(s1, model, pattern, 3);
+    await until('question 4', () => snapshot(s1.frame), (snap) => snap.caption === 'Вопрос №4');
+    await leave(s1);
+    await until('the final commit', () => first.commits.some((c) => c.final), Boolean);
+    held1 = checkHeld(first, model, { complete: false }).data;
+    assert.equal(exitOf(run.version, held1), 'suspend', 'exit half-way');
+    assert.deepEqual(decodeSuspend(held1['cmi.suspend_data']), model.answers.map((t) => [...t].sort()));
+    assert.equal(held1[run.version === '2004' ? 'cmi.location' : 'cmi.core.lesson_location'], '4');
+    // The half-way session's time is told too.
+    assert.ok(sessionSeconds(first, held1) > 0, 'a half-way session time');
+    await checkCalls(s1);
+  } finally {
+    if (run.where === 'popup' && !s1.page.isClosed()) await s1.page.close();
+    if (!s1.player.isClosed()) await s1.player.close();
+  }
+
+  const second = { ...run, stored: storedAttempt(run.version, held1, { entry: relaunchEntry(run.version, held1) }) };
+  const t0 = Date.now();
+  const s2 = await start(browser, second);
+  try {
+    assert.equal((await snapshot(s2.frame)).caption, 'Вопрос №4');
+    assert.equal(await pageText(s2, 'ScormNote'), 'Попытка продолжается с вопроса №4: данные ответы сохранены.');
+    await answer(s2, model, pattern, 50);
+    const expected = model.results();
+    const box = await until('the score box', () => snapshot(s2.frame), (snap) => snap.state === 'score');
+    assert.equal(box.box.text, expected.score);
+    assert.equal(box.form2.list, expected.missed.join('\n'));
+    await s2.page.keyboard.press('Enter');
+    await waitState(s2.frame, 'results');
+    await s2.page.keyboard.press('Escape');
+    await waitState(s2.frame, 'ended');
+    await until('the final commit', () => second.commits.some((c) => c.final), Boolean);
+    // 50 interactions, q01..q50 once each, the score of the unbroken run.
+    const { data } = checkHeld(second, model, { complete: true });
+    assert.equal(data['cmi.interactions._count'] ?? String(bank.length), String(bank.length));
+    assert.equal(exitOf(run.version, data), run.version === '2004' ? 'normal' : '', 'exit when finished');
+    assert.equal(decodeSuspend(data['cmi.suspend_data']).length, bank.length);
+    assert.equal(data[run.version === '2004' ? 'cmi.success_status' : 'cmi.core.lesson_status'], run.expect);
+    assert.ok(sessionSeconds(second, data) <= (Date.now() - t0) / 1000 + 1, 'the second session\'s own time');
+    await checkCalls(s2);
+    assert.deepEqual([...s1.errors, ...s2.errors], []);
+    return { model, halfWay: held1, finished: data };
+  } finally {
+    if (run.where === 'popup' && !s2.page.isClosed()) await s2.page.close();
+    if (!s2.player.isClosed()) await s2.player.close();
+  }
+}
+
+// A launch that must leave the stored attempt as it is: it opens at its
+// message (`opens`) or the quiz (then `act` plays in it); only reads are
+// made, and what the system holds after it is what it held before.
+async function readOnlyLaunch(browser, run, held, act) {
+  const s = await start(browser, run);
+  try {
+    const text = await act(s);
+    if (run.opens) await until('Terminate', () => s.player.evaluate(() => window.calls.map((c) => c[0])), (names) => names.some((n) => /Finish|Terminate/.test(n)));
+    else await until('the final commit', () => run.commits.some((c) => c.final), Boolean);
+    await readOnlyCalls(s);
+    const final = run.commits.find((c) => c.final);
+    if (held && final) {
+      const same = (d) => Object.fromEntries(Object.entries(d).filter(([k, v]) =>
+        /^cmi\.(core\.)?(score|lesson_status|completion_status|success_status|interactions|suspend_data|location|lesson_location)\b/.test(k) && v !== ''));
+      assert.deepEqual(same(final.data), same(held), 'what the system holds');
+    }
+    assert.deepEqual(s.errors, []);
+    return text;
+  } finally {
+    if (!s.player.isClosed()) await s.player.close();
+  }
+}
+
+const faultText = 'Сохранённую попытку нельзя продолжить: данные о ней в системе обучения не подходят к этому тесту.\n'
+  + 'Ничего не записано. Покажите это сообщение учителю.';
+
+// What a second launch can find stored that the page did not write as it
+// is, from a run left after 3 answers: each told as a fault.
+const spoiled = {
+  'suspend data cut': (d) => ({ ...d, 'cmi.suspend_data': d['cmi.suspend_data'].slice(0, 10) }),
+  'suspend data of another format': (d) => ({ ...d, 'cmi.suspend_data': 'viewed=1,2,3|lastviewedslide=4' }),
+  'suspend data of another bank': (d) => ({ ...d, 'cmi.suspend_data': d['cmi.suspend_data'].replace(/:[0-9a-f]{8}:/, ':0badf00d:') }),
+  'an answer past its question\'s options': (d) => ({ ...d, 'cmi.suspend_data': d['cmi.suspend_data'].replace(/.$/, 'V') }),
+  'more answers than interactions': (d) => ({ ...d, 'cmi.suspend_data': `${d['cmi.suspend_data']}1` }),
+  'answers stored, no suspend data': (d) => ({ ...d, 'cmi.suspend_data': '' }),
+};
+
+// Right one question in five, otherwise a wrong option: under 40%.
+const failing = (q, n) => (n % 5 === 0 ? q.right : [[1, 2, 3, 4, 5].find((k) => !q.right.includes(k))]);
+
+async function relaunches(t, browser, flip) {
+  const versions = flip ? ['2004', '1.2'] : ['1.2', '2004'];
+  // Resumed and finished, with the pass mark of the package: one passed, one
+  // failed, each version's verdict flipped in the other browser.
+  const done = {};
+  for (const [i, version] of versions.entries()) {
+    const pkg = `pkg${version === '2004' ? '2004' : '12'}-pass40`;
+    const passes = i === 0;
+    const mastery = manifestMastery(pkg);
+    assert.equal(mastery, version === '2004' ? 0.4 : 40, `${pkg}'s pass mark`);
+    await t.test(`${version} with a pass mark of 40: left at question 4 by ${i === 0 ? '«Выход»' : 'the player'}, resumed, ${passes ? 'passed' : 'failed'}`, async () => {
+      done[version] = await resumedRun(browser, { version, where: 'iframe', way: 'keys', pkg, mastery, expect: passes ? 'passed' : 'failed' },
+        passes ? patterns.mostly : failing,
+        i === 0 ? (s) => pressAltV(s.page) : (s) => s.player.evaluate(() => { document.getElementById('sco').src = 'about:blank'; }));
+    });
+  }
+  // The finished attempt launched again: review mode, and normal mode (a
+  // system that still gives it): the attempt over, its result shown, fitting
+  // a player's frame at 1000×700.
+  for (const [i, version] of versions.entries()) {
+    const held = done[version]?.finished;
+    if (!held) continue;
+    const mode = i === 0 ? 'review' : 'normal';
+    await t.test(`${version}: the completed attempt launched again in ${mode} mode: its result, nothing set`, async () => {
+      const { model } = done[version];
+      const expected = model.results();
+      const text = await readOnlyLaunch(browser, {
+        version, where: 'iframe', way: 'keys', opens: 'ended', window: { width: 1000, height: 700 }, frameStyle: 'width:100%;height:640px',
+        stored: storedAttempt(version, held, { entry: '', mode, credit: mode === 'review' ? 'no-credit' : 'credit' }),
+      }, held, async (s) => {
+        const fit = await s.frame.evaluate(() => {
+          const root = document.documentElement;
+          const box = document.getElementById('Ended').getBoundingClientRect();
+          return { right: Math.ceil(box.right), width: root.clientWidth, scroll: root.scrollWidth };
+        });
+        assert.ok(fit.right <= fit.width && fit.scroll <= fit.width, `the closing message's frame in the window: ${JSON.stringify(fit)}`);
+        return pageText(s, 'Ended');
+      });
+      assert.equal(text, ['Эта попытка уже завершена. Её результат:', expected.score,
+        ...(expected.missed.length ? ['Неправильно отвеченные вопросы:', ...expected.missed] : ['Неправильно отвеченных вопросов нет.']),
+        'Пройти тест ещё раз можно в новой попытке, которую начинает система обучения.'].join('\n'));
+    });
+  }
+  // Browse mode and no-credit: the quiz runs, says so, records nothing.
+  const note = 'Режим просмотра: ответы не записываются в систему обучения.';
+  for (const [version, launch] of [[versions[0], { mode: 'browse' }], [versions[1], { credit: 'no-credit' }]]) {
+    await t.test(`${version}: launched ${launch.mode ? 'in browse mode' : 'with no credit'}: the quiz runs, nothing set`, async () => {
+      const run = { version, where: 'iframe', way: 'keys', stored: storedAttempt(version, {}, { entry: 'ab-initio', ...launch }) };
+      await readOnlyLaunch(browser, run, null, async (s) => {
+        assert.equal(await pageText(s, 'ScormNote'), note);
+        const model = new QuizModel(bank);
+        await answer(s, model, patterns.mostly, 2);
+        await until('question 3', () => snapshot(s.frame), (snap) => snap.caption === 'Вопрос №3');
+        await pressAltV(s.page);
+        await waitState(s.frame, 'ended');
+        assert.equal(await pageText(s, 'Ended'), 'Тест прерван. Ничего не записано: попытка открыта в режиме просмотра.');
+      });
+    });
+  }
+  // What the page did not write: the fault told, nothing written over the attempt.
+  for (const [i, [what, spoil]] of Object.entries(spoiled).entries()) {
+    const version = versions[i % 2];
+    const halfWay = done[version]?.halfWay;
+    if (!halfWay) continue;
+    await t.test(`${version}: ${what}: the fault told, nothing written`, async () => {
+      const data = spoil(halfWay);
+      const text = await readOnlyLaunch(browser, {
+        version, where: 'iframe', way: 'keys', opens: 'ended', stored: storedAttempt(version, data, { entry: relaunchEntry(version, halfWay) }),
+      }, data, (s) => pageText(s, 'Ended'));
+      assert.equal(text, faultText);
+    });
+  }
+}
+
 const closeResults = {
   escape: (s) => s.page.keyboard.press('Escape'),
   closeBox: async (s) => (await s.frame.$('#Form2Close')).click(),
@@ -550,6 +787,7 @@ for (const browserName of browsers) {
       await t.test('2004 in an iframe by keys, the 3rd commit refused: «Выход» after 2 answers, the student told', () =>
         halfWay(browser, { version: '2004', where: 'iframe', way: 'keys', refuse: 2 }, 2, (s) => pressAltV(s.page),
           'Тест прерван, и ответы НЕ переданы в систему обучения.\nСообщите об этом учителю.'));
+      await relaunches(t, browser, browserName === 'firefox');
     } finally {
       await browser.close();
     }

@@ -3,7 +3,10 @@
 // imsmanifest.xml (one organization, one item, one SCO launching the page),
 // the page itself, and the version's schema files, which the content
 // packaging books want beside the manifest.
-//   package.js --version 1.2|2004 --page history-quiz.html --schemas DIR --out FILE.zip
+//   package.js --version 1.2|2004 --page history-quiz.html --schemas DIR --out FILE.zip [--pass-mark N]
+// --pass-mark N (a percentage, 0 to 100): the mastery score the system hands
+// to the page (1.2), or the primary objective satisfied by a normalized
+// measure of N/100 (2004), so that the attempt is passed or failed by it.
 // The zip is the same byte for byte for the same inputs (fixed dates, fixed
 // order), so a rebuild changes nothing a system has imported.
 'use strict';
@@ -14,11 +17,13 @@ const zlib = require('zlib');
 function parseArgs(argv) {
   const args = {};
   for (let i = 0; i < argv.length; i += 2) {
-    if (!/^--(version|page|schemas|out)$/.test(argv[i]) || i + 1 >= argv.length) throw new Error(`bad argument ${argv[i]}`);
+    if (!/^--(version|page|schemas|out|pass-mark)$/.test(argv[i]) || i + 1 >= argv.length) throw new Error(`bad argument ${argv[i]}`);
     args[argv[i].slice(2)] = argv[i + 1];
   }
   for (const key of ['version', 'page', 'schemas', 'out']) if (!args[key]) throw new Error(`--${key} missing`);
   if (args.version !== '1.2' && args.version !== '2004') throw new Error(`--version 1.2 or 2004, not ${args.version}`);
+  if (args['pass-mark'] !== undefined && !/^(100|[1-9]?[0-9])$/.test(args['pass-mark']))
+    throw new Error(`--pass-mark: a whole percentage from 0 to 100, not ${args['pass-mark']}`);
   return args;
 }
 
@@ -43,7 +48,8 @@ const versions = {
     ],
     schemaversion: '1.2',
     scormType: 'adlcp:scormtype',
-    sequencing: '',
+    sequencing: () => '',
+    mastery: (mark) => `\n        <adlcp:masteryscore>${mark}</adlcp:masteryscore>`,
   },
   '2004': {
     namespaces: [
@@ -57,11 +63,21 @@ const versions = {
     scormType: 'adlcp:scormType',
     // The page sets completion and success itself: a quiz left half-way is
     // not to be counted complete, nor one without a passing score passed.
-    sequencing: '\n        <imsss:sequencing>\n          <imsss:deliveryControls completionSetByContent="true" objectiveSetByContent="true"/>\n        </imsss:sequencing>',
+    // A pass mark is the primary objective's, which the system hands to the
+    // page as cmi.scaled_passing_score.
+    sequencing: (mark) => `\n        <imsss:sequencing>${mark === undefined ? '' : `
+          <imsss:objectives>
+            <imsss:primaryObjective objectiveID="history-quiz-passed" satisfiedByMeasure="true">
+              <imsss:minNormalizedMeasure>${Number(mark) / 100}</imsss:minNormalizedMeasure>
+            </imsss:primaryObjective>
+          </imsss:objectives>`}
+          <imsss:deliveryControls completionSetByContent="true" objectiveSetByContent="true"/>
+        </imsss:sequencing>`,
+    mastery: () => '',
   },
 };
 
-function manifest(version, title) {
+function manifest(version, title, mark) {
   const v = versions[version];
   const xmlns = v.namespaces.map(([prefix, ns]) => `\n    xmlns${prefix ? `:${prefix}` : ''}="${ns}"`).join('');
   const locations = v.namespaces.map(([, ns, file]) => `${ns} ${file}`).join(' ');
@@ -78,7 +94,7 @@ function manifest(version, title) {
     <organization identifier="history-quiz-organization">
       <title>${t}</title>
       <item identifier="history-quiz-item" identifierref="history-quiz-sco">
-        <title>${t}</title>${v.sequencing}
+        <title>${t}</title>${mark === undefined ? '' : v.mastery(mark)}${v.sequencing(mark)}
       </item>
     </organization>
   </organizations>
@@ -165,7 +181,7 @@ function main() {
   for (const [, , file] of versions[args.version].namespaces)
     if (!schemas.includes(file)) throw new Error(`${args.schemas}: no ${file}`);
   const entries = [
-    { name: 'imsmanifest.xml', data: Buffer.from(manifest(args.version, titleOf(page.toString('utf8'))), 'utf8') },
+    { name: 'imsmanifest.xml', data: Buffer.from(manifest(args.version, titleOf(page.toString('utf8')), args['pass-mark']), 'utf8') },
     { name: LAUNCH, data: page },
     ...schemas.map((f) => ({ name: f, data: fs.readFileSync(path.join(args.schemas, f)) })),
   ];

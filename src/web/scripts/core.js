@@ -12,6 +12,8 @@
  *   Question(n: number): Bilet | null,
  *   Answered(n: number): Answer | null,
  *   AcceptAnswer(ticks: boolean[]): boolean,
+ *   RestoreAnswers(masks: number[]): boolean,
+ *   BankPrint(): string,
  *   CountScore(): { got: number, total: number },
  *   ScoreText(): string,
  *   MissedLines(): string[],
@@ -31,8 +33,8 @@ function startCore() {
   // @ts-ignore
   createQuizCore = undefined;
   return create().then(/** @param {QuizCore} core */ (core) => {
-    const { LoadBank, CurQuestion, Question, Answered, AcceptAnswer, CountScore, ScoreText, MissedLines } = core;
-    Quiz = Object.freeze({ LoadBank, CurQuestion, Question, Answered, AcceptAnswer, CountScore, ScoreText, MissedLines });
+    const { LoadBank, CurQuestion, Question, Answered, AcceptAnswer, RestoreAnswers, BankPrint, CountScore, ScoreText, MissedLines } = core;
+    Quiz = Object.freeze({ LoadBank, CurQuestion, Question, Answered, AcceptAnswer, RestoreAnswers, BankPrint, CountScore, ScoreText, MissedLines });
     return Quiz;
   });
 }

@@ -28,15 +28,22 @@ ScormStart();
 // a word.
 afterPaint().then(startCore).then(() => {
   Quiz.LoadBank();
+  // A learning system's attempt resumed, or shown over: what was ticked or
+  // pressed on question 1 early was for a question no longer asked.
+  if (ScormRestore()) earlyInput.length = 0;
   // Drawn by the build already, and perhaps ticked since (early.js).
-  if (!drawnAtBuild(Quiz.CurQuestion())) DrawQuestions(Quiz.CurQuestion());
+  if (getState() !== 'ended' && !drawnAtBuild(Quiz.CurQuestion())) DrawQuestions(Quiz.CurQuestion());
   return whenLoaded();
 }).then(afterPaint).then(afterPaint).then(() => {
+  // The attempt over, or a fault in it: its message has the focus.
+  if (getState() === 'ended') return;
   // Not taken from where the student has put it already (early.js); a
   // screen reader's own moves on the loaded page do not count.
   if (!touchedEarly) focusQuestion();
   setState('question');
   runEarlyInput();
+  // Resumed with every answer given: the results are all that was left.
+  if (Quiz.CurQuestion() > QuestionCount) GetResolts();
 }, (error) => {
   byId('Memo1').textContent = `Ошибка запуска: ${error}`;
   throw error;
