@@ -3,7 +3,8 @@
 // names (interactions by index), who may read and who may write each, the
 // vocabularies, number and time formats, identifiers, string lengths, the
 // choice response format, and an interaction's order (a new one at the next
-// index; in 2004 its id first and its type before its responses). A strict
+// index, after those the system holds; in 2004 its id first and its type
+// before its responses). A strict
 // system refuses what breaks these; a lenient player (scorm-again) mends
 // some of it quietly, so the calls are read as the page made them.
 //   modelFaults('1.2' | '2004', calls) -> ['what is wrong', ...]
@@ -230,6 +231,11 @@ export function modelFaults(version, calls) {
     }
     if (method === v.get) {
       if (e.access === 'w') fault(i, call, 'write-only, read');
+      // Interactions the system holds already (a resumed attempt's): the
+      // next one goes after them.
+      const held = Number(call[call.length - 1]);
+      if (element === 'cmi.interactions._count' && Number.isInteger(held))
+        while (interactions.length < held) interactions.push({ fields: new Set(), type: null, stored: true });
       return;
     }
     if (e.access === 'r') {
@@ -248,9 +254,9 @@ export function modelFaults(version, calls) {
       if (n > interactions.length) fault(i, call, `interaction ${n} before interaction ${interactions.length}`);
       record = interactions[n] ??= { fields: new Set(), type: null };
       const field = element.replace(/^cmi\.interactions\.\d+\./, '');
-      if (v.interactionFirst && !record.fields.has(v.interactionFirst) && field !== v.interactionFirst)
+      if (v.interactionFirst && !record.stored && !record.fields.has(v.interactionFirst) && field !== v.interactionFirst)
         fault(i, call, `set before the interaction's ${v.interactionFirst}`);
-      if (/^(correct_responses\.\d+\.pattern|learner_response|student_response)$/.test(field) && version === '2004' && !record.type)
+      if (/^(correct_responses\.\d+\.pattern|learner_response|student_response)$/.test(field) && version === '2004' && !record.type && !record.stored)
         fault(i, call, "set before the interaction's type");
       const k = /^correct_responses\.(\d+)\./.exec(field)?.[1];
       if (k !== undefined) {

@@ -140,6 +140,20 @@ const refused = [
   ['2004', 'a value set before Initialize', before(null, set('2004', 'cmi.exit', 'normal')), /before Initialize/],
 ];
 
+// A second launch: the system holds three interactions, the next is the 4th.
+const resumed = (version, n) => (calls) => {
+  calls[at(calls, 'cmi.interactions._count')][2] = '3';
+  for (const c of calls) if (/^cmi\.interactions\.0\./.test(c[1] ?? '')) c[1] = c[1].replace('.0.', `.${n}.`);
+};
+
+test('a resumed attempt: the next interaction after those the system holds', () => {
+  for (const version of ['1.2', '2004']) {
+    assert.deepEqual(modelFaults(version, edited(version, resumed(version, 3))), [], version);
+    const faults = modelFaults(version, edited(version, resumed(version, 4)));
+    assert.ok(faults.length === 1 && /interaction 4 before interaction 3/.test(faults[0]), `${version}: ${JSON.stringify(faults)}`);
+  }
+});
+
 test('what a strict system refuses is found', () => {
   for (const [version, what, edit, expected] of refused) {
     const faults = modelFaults(version, edited(version, edit));
