@@ -482,6 +482,9 @@ function walkForKeys(roots, extra, last) {
     if (keys.length) faults.push(`Quiz.Question(${n}): ${keys}`);
     if (quiz.Answered(n) !== null) faults.push(`Quiz.Answered(${n})`);
   }
+  // Nor can a whole run be taken back in from here, to read every key.
+  quiz.LoadBank();
+  if (quiz.RestoreAnswers(Array(50).fill(1))) faults.push('Quiz.RestoreAnswers: a whole run restored');
   return faults;
 }
 
@@ -733,6 +736,7 @@ async function relaunches(t, browser, flip) {
       const run = { version, where: 'iframe', way: 'keys', stored: storedAttempt(version, {}, { entry: 'ab-initio', ...launch }) };
       await readOnlyLaunch(browser, run, null, async (s) => {
         assert.equal(await pageText(s, 'ScormNote'), note);
+        assert.deepEqual(await axeViolations(s.frame), [], 'axe with the note');
         const model = new QuizModel(bank);
         await answer(s, model, patterns.mostly, 2);
         await until('question 3', () => snapshot(s.frame), (snap) => snap.caption === 'Вопрос №3');

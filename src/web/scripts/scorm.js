@@ -149,10 +149,9 @@ function scormOptional(element) {
 // (8 hex digits), ":", then one character for each answer given, question 1
 // first: its ticks as a mask (bit k-1 for option k, 1..31) in base 32.
 const SUSPEND_MARK = 'HQ1';
-/** @param {number[]} ticked */
-function maskChar(ticked) {
-  return ticked.reduce((mask, k) => mask | (1 << (k - 1)), 0).toString(32).toUpperCase();
-}
+const SUSPEND_FORMAT = new RegExp(`^${SUSPEND_MARK}:([0-9a-f]{8}):([1-9A-V]{0,50})$`);
+/** @param {number} mask */
+function maskChar(mask) { return mask.toString(32).toUpperCase(); }
 function suspendData() { return `${SUSPEND_MARK}:${Quiz.BankPrint()}:${scormMasks}`; }
 
 // The answers the stored attempt holds, or why they cannot be taken back in:
@@ -162,7 +161,7 @@ function suspendData() { return `${SUSPEND_MARK}:${Quiz.BankPrint()}:${scormMask
 function storedAnswers() {
   const { suspend, location, count } = scormStored;
   if (suspend === '') return count === 0 ? { masks: [] } : { fault: `${count} interactions and no suspend data` };
-  const m = /^HQ1:([0-9a-f]{8}):([1-9A-V]{0,50})$/.exec(suspend);
+  const m = SUSPEND_FORMAT.exec(suspend);
   if (!m) return { fault: `suspend data not of this page: ${suspend.slice(0, 80)}` };
   if (m[1] !== Quiz.BankPrint()) return { fault: `suspend data of another bank: ${m[1]}` };
   const masks = [...m[2]].map((c) => Number.parseInt(c, 32));
@@ -218,7 +217,7 @@ function ScormRestore() {
       + 'Ничего не записано. Покажите это сообщение учителю.');
     return true;
   }
-  scormMasks = masks.map((mask) => mask.toString(32).toUpperCase()).join('');
+  scormMasks = masks.map(maskChar).join('');
   if (scormRole === 'over') {
     scormFinish();
     showEnded(masks.length < QuestionCount ? `Эта попытка уже закрыта: в ней ответов ${masks.length} из ${QuestionCount}. Ничего не записывается.`
@@ -255,7 +254,7 @@ function ScormAnswered(n) {
   const link = scormLink;
   const answer = Quiz.Answered(n);
   if (!answer) return;
-  scormMasks += maskChar(answer.ticked);
+  scormMasks += maskChar(answer.ticked.reduce((mask, k) => mask | (1 << (k - 1)), 0));
   const count = Number.parseInt(scormOptional(`${link.interactions}._count`), 10);
   const at = `${link.interactions}.${Number.isFinite(count) ? count : n - 1}`;
   const q = Quiz.Question(n);
