@@ -716,12 +716,18 @@ async function relaunches(t, browser, flip) {
         version, where: 'iframe', way: 'keys', opens: 'ended', window: { width: 1000, height: 700 }, frameStyle: 'width:100%;height:640px',
         stored: storedAttempt(version, held, { entry: '', mode, credit: mode === 'review' ? 'no-credit' : 'credit' }),
       }, held, async (s) => {
+        // Its frame, the focus ring drawn around it included, within the window.
         const fit = await s.frame.evaluate(() => {
           const root = document.documentElement;
-          const box = document.getElementById('Ended').getBoundingClientRect();
-          return { right: Math.ceil(box.right), width: root.clientWidth, scroll: root.scrollWidth };
+          const ended = document.getElementById('Ended');
+          const box = ended.getBoundingClientRect();
+          const style = getComputedStyle(ended);
+          const ring = style.outlineStyle === 'none' ? 0 : parseFloat(style.outlineWidth) + parseFloat(style.outlineOffset);
+          return { focused: document.activeElement === ended, left: Math.floor(box.left - ring), right: Math.ceil(box.right + ring),
+            width: root.clientWidth, scroll: root.scrollWidth };
         });
-        assert.ok(fit.right <= fit.width && fit.scroll <= fit.width, `the closing message's frame in the window: ${JSON.stringify(fit)}`);
+        assert.ok(fit.focused && fit.left >= 0 && fit.right <= fit.width && fit.scroll <= fit.width,
+          `the closing message's frame in the window: ${JSON.stringify(fit)}`);
         return pageText(s, 'Ended');
       });
       assert.equal(text, ['Эта попытка уже завершена. Её результат:', expected.score,

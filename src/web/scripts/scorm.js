@@ -31,8 +31,9 @@ let scormMastery = null;
 let scormScoreText = '';
 // What this launch does with the attempt: 'record' it (a fresh one, or one
 // resumed), 'browse' it (the quiz runs, nothing recorded), show it as 'over'
-// (review), or show a 'fault' in what the system holds.
-/** @type {'record' | 'browse' | 'over' | 'fault'} */
+// (review), or show a 'fault' in what the system holds; 'pending' while
+// stored answers wait for the core to be checked (nothing is written then).
+/** @type {'record' | 'pending' | 'browse' | 'over' | 'fault'} */
 let scormRole = 'record';
 /** The attempt as the system handed it over, read at the start. */
 let scormStored = { suspend: '', location: '', count: 0 };
@@ -193,7 +194,8 @@ function ScormStart() {
   scormStored = { suspend: scormOptional(link.suspend), location: scormOptional(link.location), count: Number.isFinite(count) ? count : 0 };
   if (mode === 'review' || ['completed', 'passed', 'failed'].includes(status)) scormRole = 'over';
   else if (mode === 'browse' || credit === 'no-credit') scormRole = 'browse';
-  else if (scormStored.suspend === '' && scormStored.count === 0) {
+  else if (scormStored.suspend !== '' || scormStored.count > 0) scormRole = 'pending';
+  else {
     scormSet(link.status, 'incomplete');
     scormCommit();
   }
@@ -218,6 +220,7 @@ function ScormRestore() {
     return true;
   }
   scormMasks = masks.map(maskChar).join('');
+  if (scormRole === 'pending') scormRole = 'record';
   if (scormRole === 'over') {
     scormFinish();
     showEnded(masks.length < QuestionCount ? `Эта попытка уже закрыта: в ней ответов ${masks.length} из ${QuestionCount}. Ничего не записывается.`
