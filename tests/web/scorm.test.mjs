@@ -16,6 +16,7 @@ import { mkdtempSync, readFileSync, rmSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, normalize, extname } from 'node:path';
 import { loadBank, QuizModel, percent } from './bank.mjs';
+import { modelFaults } from './scorm-model.mjs';
 import { browsers, launch, newPage, pagePath, open, snapshot, waitState, pressAltV } from './browser.mjs';
 
 const bank = loadBank();
@@ -56,10 +57,18 @@ function playerPage(run) {
     : v2004 ? { scaled_passing_score: String(run.mastery) } : { student_data: { mastery_score: String(run.mastery) } }) };
   const launchUrl = `${run.packageOrigin || ''}/${run.pkg || `pkg${v2004 ? '2004' : '12'}`}/history-quiz.html`;
   return `<!DOCTYPE html><html><head><meta charset="utf-8"><title>player</title>
+<script>
+  // The player's own warnings and errors (its corrections of a value among them).
+  window.playerLog = [];
+  for (const level of ['warn', 'error']) {
+    const real = console[level].bind(console);
+    console[level] = (...args) => { window.playerLog.push(\`\${level}: \${args.map(String).join(' ')}\`); real(...args); };
+  }
+</script>
 <script src="/runtime/${v2004 ? 'scorm2004' : 'scorm12'}.js"></script>
 <script>
   const api = new ${api}({ lmsCommitUrl: '/commit/${run.id}', autocommit: false, dataCommitFormat: 'flattened',
-    terminateCommitParam: 'final', logLevel: 5 });
+    terminateCommitParam: 'final', logLevel: 3 });
   api.loadFromJSON(${JSON.stringify(initial)});
   window.calls = [];
   for (const name of ${JSON.stringify(v2004 ? ['Initialize', 'Terminate', 'GetValue', 'SetValue', 'Commit', 'GetLastError']
@@ -295,6 +304,14 @@ function sessionSeconds(run, data) {
   return 3600 * h + 60 * m + s;
 }
 
+// What the player logged that is not the run's own doing: a value it read
+// that the system never set (error 403, how a 2004 system says "not set"),
+// and the commit the server was told to refuse.
+function playerWarnings(run, log) {
+  return log.filter((line) => !/\b403: The data model element passed to GetValue \([^)]+\) has not been initialized/.test(line)
+    && !(run.refuse !== undefined && /(: api +101:|^error: SCORM Error 101: .*\[Element: api\])/.test(line)));
+}
+
 // The calls the page made, in order: one Initialize first, one Terminate
 // last, nothing refused but what the server refused.
 async function checkCalls(s) {
@@ -306,6 +323,8 @@ async function checkCalls(s) {
   assert.equal(calls.filter((c) => c[0] === finish).length, 1, 'one Terminate');
   const last = calls.map((c) => c[0]).lastIndexOf(finish);
   assert.deepEqual(calls.slice(last + 1).filter((c) => !/GetLastError/.test(c[0])), [], 'no call after Terminate');
+  assert.deepEqual(modelFaults(s.run.version, calls), [], 'the calls against the data model');
+  assert.deepEqual(playerWarnings(s.run, await s.player.evaluate(() => window.playerLog)), [], "the player's warnings");
   return calls;
 }
 
@@ -789,6 +808,70 @@ for (const browserName of browsers) {
     try {
       await t.test('a player whose API is of another origin: no call, the standalone page', () => noSystem(browser));
       await t.test('the standalone file at question 4: no key from its globals', () => noKeyInReach(browser));
+    } finally {
+      await browser.close();
+    }
+  });
+}
+
+// ---- pass and fail at the mastery score -------------------------------------
+
+// Ticks that get exactly `got` of the bank's right options: all of a
+// question's right ones while more are wanted, then some of them, then one
+// wrong option alone.
+function scoring(got) {
+  const ticks = [];
+  let wanted = got;
+  for (const q of bank) {
+    const right = q.right.slice(0, Math.max(0, Math.min(wanted, q.right.length)));
+    wanted -= right.length;
+    ticks.push(right.length ? right : [[...Array(q.count).keys()].map((k) => k + 1).find((k) => !q.right.includes(k))]);
+  }
+  assert.equal(wanted, 0, `no ${got} right options in the bank`);
+  return (q, n) => ticks[n - 1];
+}
+
+// One run to the score box by keys: the status the page sent (1.2's lesson
+// status, 2004's success status, which scorm-again would recompute and hide),
+// and the score it sent beside it.
+async function scoredAgainst(browser, run, got) {
+  const s = await start(browser, run);
+  try {
+    const model = new QuizModel(bank);
+    await answer(s, model, scoring(got), 50);
+    await waitState(s.frame, 'score');
+    const calls = await s.player.evaluate(() => window.calls);
+    assert.deepEqual(modelFaults(run.version, calls), [], 'the calls against the data model');
+    const sent = (element) => calls.filter((c) => /SetValue$/.test(c[0]) && c[1] === element).map((c) => c[2]);
+    return run.version === '2004'
+      ? { status: sent('cmi.success_status'), score: sent('cmi.score.scaled') }
+      : { status: sent('cmi.core.lesson_status').slice(1), score: sent('cmi.core.score.raw') };
+  } finally {
+    await s.player.close();
+  }
+}
+
+// [version, mastery (1.2: raw percent) or passing score (2004: scaled), the
+// right options got of 60, the score sent, the status sent]: below, at and
+// above each. One browser: the other paths run in both above.
+const boundaries = [
+  ['1.2', 75, 44, '73', 'failed'],
+  ['1.2', 75, 45, '75', 'passed'],
+  ['1.2', 75, 46, '77', 'passed'],
+  ['2004', 0.7, 41, '0.6833333', 'failed'],
+  ['2004', 0.7, 42, '0.7', 'passed'],
+  ['2004', 0.7, 43, '0.7166667', 'passed'],
+];
+
+if (browsers.includes('chromium')) {
+  test('chromium: passed and failed below, at and above the mastery score', async (t) => {
+    const browser = await launch('chromium');
+    try {
+      for (const [version, mastery, got, score, status] of boundaries)
+        await t.test(`${version}, ${got} of 60 against ${mastery}: ${status}`, async () => {
+          const sent = await scoredAgainst(browser, { version, where: 'iframe', way: 'keys', mastery }, got);
+          assert.deepEqual(sent, { status: [status], score: [score] });
+        });
     } finally {
       await browser.close();
     }
