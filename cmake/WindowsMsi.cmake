@@ -18,6 +18,9 @@ endif()
 # version a new product that upgrades the old one.
 string(UUID product_code NAMESPACE ${UPGRADE_CODE} NAME "product ${VERSION}" TYPE SHA1 UPPER)
 string(UUID entry_guid NAMESPACE ${UPGRADE_CODE} NAME "entry ${VERSION}" TYPE SHA1 UPPER)
+# The policy values' components keep their key paths in every version.
+string(UUID folder_guid NAMESPACE ${UPGRADE_CODE} NAME "policy ResultsFolder" TYPE SHA1 UPPER)
+string(UUID ask_name_guid NAMESPACE ${UPGRADE_CODE} NAME "policy AskName" TYPE SHA1 UPPER)
 
 # The installed size, in KiB, for the entry among the installed programs.
 file(GLOB_RECURSE files LIST_DIRECTORIES false ${STAGE}/*)
@@ -37,6 +40,7 @@ file(WRITE ${work}/product.wxi "<?xml version=\"1.0\" encoding=\"utf-8\"?>
 <Include>
   <?define Title = \"${TITLE}\"?>
   <?define ShortcutName = \"${SHORTCUT_NAME}\"?>
+  <?define ResultsShortcutName = \"${RESULTS_SHORTCUT_NAME}\"?>
   <?define Publisher = \"${PUBLISHER}\"?>
 </Include>
 ")
@@ -50,12 +54,16 @@ execute_process(
   COMMAND ${CMAKE_COMMAND} -E env WINDOWS_LANGUAGE=ru
           ${WIXL} -a x64 -I ${work} -I ${LISTS}
           -D Version=${VERSION} -D ProductCode=${product_code} -D UpgradeCode=${UPGRADE_CODE}
-          -D EntryGuid=${entry_guid} -D Icon=${icon} -D SizeKiB=${size_kib}
+          -D EntryGuid=${entry_guid} -D FolderGuid=${folder_guid} -D AskNameGuid=${ask_name_guid} -D Icon=${icon} -D SizeKiB=${size_kib}
           -o ${work}/package.msi ${WXS}
   WORKING_DIRECTORY ${STAGE}
   COMMAND_ERROR_IS_FATAL ANY)
+# wixl takes no component conditions: the policy values' components get
+# theirs here, each written only when its property is given at install.
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env WINDOWS_LANGUAGE=ru ${MSIBUILD} ${work}/package.msi -i ${work}/_ForceCodepage.idt
+          -q "UPDATE `Component` SET `Condition` = 'RESULTSFOLDER' WHERE `Component` = 'PolicyResultsFolder'"
+          -q "UPDATE `Component` SET `Condition` = 'ASKNAME=\"0\" OR ASKNAME=\"1\"' WHERE `Component` = 'PolicyAskName'"
   COMMAND_ERROR_IS_FATAL ANY)
 file(RENAME ${work}/package.msi ${OUT})
 file(REMOVE_RECURSE ${work})
