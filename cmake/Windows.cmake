@@ -94,10 +94,6 @@ add_custom_target(windows-runtime ALL
           ${bin}/platforms
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${qt_styles} ${bin}/styles
   COMMENT "Qt's and the runtime's DLLs beside the program")
-# The template beside the packages, for an administrator who takes no zip.
-add_custom_target(windows-policy ALL
-  COMMAND ${CMAKE_COMMAND} -E copy_directory ${HQ_POLICY_DIR} ${CMAKE_BINARY_DIR}/policy
-  COMMENT "The administrative template in policy/")
 
 # The install tree, which the installer and the portable copy both hold.
 install(TARGETS history-quiz RUNTIME DESTINATION .)
@@ -111,6 +107,10 @@ set(HQ_POLICY_DIR ${PROJECT_SOURCE_DIR}/data/windows/policy)
 set(policy_files ${HQ_POLICY_DIR}/history-quiz.admx ${HQ_POLICY_DIR}/ru-RU/history-quiz.adml
                  ${HQ_POLICY_DIR}/en-US/history-quiz.adml)
 install(DIRECTORY ${HQ_POLICY_DIR}/ DESTINATION policy)
+# And beside the packages, for an administrator who takes no zip.
+add_custom_target(windows-policy ALL
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${HQ_POLICY_DIR} ${CMAKE_BINARY_DIR}/policy
+  COMMENT "The administrative template in policy/")
 # Qt's licence, and the GPL it builds on, as Debian keeps them.
 foreach(text LGPL-3 GPL-3)
   if(EXISTS /usr/share/common-licenses/${text})

@@ -58,10 +58,24 @@ execute_process(
           -o ${work}/package.msi ${WXS}
   WORKING_DIRECTORY ${STAGE}
   COMMAND_ERROR_IS_FATAL ANY)
-# wixl takes no component conditions: the policy values' components get
-# theirs here, each written only when its property is given at install.
+# wixl takes no component conditions and no Secure properties: the policy
+# values' components get their conditions here, each written only when its
+# property is given at install, and the properties join those wixl made
+# secure, so that a managed install passes them on to its elevated part.
+get_filename_component(msitools ${MSIBUILD} DIRECTORY)
+execute_process(
+  COMMAND ${msitools}/msiinfo export ${work}/package.msi Property
+  OUTPUT_VARIABLE properties COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCH "\nSecureCustomProperties\t([^\r\n]*)" secure "${properties}")
+set(secure "${CMAKE_MATCH_1}")
+if(secure)
+  string(APPEND secure ";")
+endif()
+string(APPEND secure "RESULTSFOLDER;ASKNAME")
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env WINDOWS_LANGUAGE=ru ${MSIBUILD} ${work}/package.msi -i ${work}/_ForceCodepage.idt
+          -q "DELETE FROM `Property` WHERE `Property` = 'SecureCustomProperties'"
+          -q "INSERT INTO `Property` (`Property`, `Value`) VALUES ('SecureCustomProperties', '${secure}')"
           -q "UPDATE `Component` SET `Condition` = 'RESULTSFOLDER' WHERE `Component` = 'PolicyResultsFolder'"
           -q "UPDATE `Component` SET `Condition` = 'ASKNAME=\"0\" OR ASKNAME=\"1\"' WHERE `Component` = 'PolicyAskName'"
   COMMAND_ERROR_IS_FATAL ANY)
