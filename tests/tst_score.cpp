@@ -1,41 +1,14 @@
 // The score and the missed-question list after whole runs of known answers,
 // and the exact score text.
+#include "answerruns.h"
 #include "bank.h"
 #include "quiz.h"
 
 #include <QtTest>
 
 #include <algorithm>
-#include <functional>
-
-// Which boxes a run ticks: (question, option) -> ticked.
-using Strategy = std::function<bool(int, int)>;
-Q_DECLARE_METATYPE(Strategy)
 
 namespace {
-
-bool right(int n, int k) { return Bilets[n].Answers[k].Right; }
-bool shown(int n, int k) { return k <= Bilets[n].AnsCount; }
-bool firstWrong(int n, int k)
-{
-    for (int w = 1; w <= Bilets[n].AnsCount; ++w)
-        if (!right(n, w))
-            return k == w;
-    return false;
-}
-
-// Answers all fifty questions through the acceptance rule.
-void answerAll(const Strategy &tick)
-{
-    Bilets = {};
-    LoadBank();
-    while (CurQuestion <= 50) {
-        TTicks ticks{};
-        for (int k = 1; k <= 5; ++k)
-            ticks[k - 1] = shown(CurQuestion, k) && tick(CurQuestion, k);
-        QVERIFY2(AcceptAnswer(ticks), "a strategy must tick something on every question");
-    }
-}
 
 QStringList missedLines(std::uint16_t n)
 {

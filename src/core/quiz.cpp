@@ -62,12 +62,16 @@ TScore CountScore()
     return score;
 }
 
-std::string ScoreText(std::uint16_t got, std::uint16_t total)
+std::uint16_t ScorePercent(std::uint16_t got, std::uint16_t total)
 {
     // The default floating-point rounding mode rounds ties to even.
     const double percent = total == 0 ? 0.0 : std::nearbyint(100.0 * got / total);
-    const auto shown = static_cast<std::uint16_t>(static_cast<long>(percent));
-    return "Правильных ответов: " + std::to_string(got) + '\r' + std::to_string(shown) + '%';
+    return static_cast<std::uint16_t>(static_cast<long>(percent));
+}
+
+std::string ScoreText(std::uint16_t got, std::uint16_t total)
+{
+    return "Правильных ответов: " + std::to_string(got) + '\r' + std::to_string(ScorePercent(got, total)) + '%';
 }
 
 std::vector<std::string> MissedLines(std::uint16_t N)

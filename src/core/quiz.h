@@ -61,6 +61,9 @@ struct TScore {
 void LoadBank();
 bool AcceptAnswer(const TTicks &ticks);
 TScore CountScore();
+// The percent as the score box shows it: the score's one rounding, which the
+// teacher's record shows too.
+std::uint16_t ScorePercent(std::uint16_t got, std::uint16_t total);
 std::string ScoreText(std::uint16_t got, std::uint16_t total);
 std::vector<std::string> MissedLines(std::uint16_t N);
 // Whether question n was answered right: none of its right options left
