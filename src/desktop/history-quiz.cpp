@@ -28,6 +28,7 @@ int main(int argc, char *argv[])
             *folder = QFileDialog::getExistingDirectory(nullptr, QStringLiteral("Папка результатов класса"));
         if (folder->isEmpty())
             return 0; // the teacher chose none
+        app.setDesktopFileName(QStringLiteral(HQ_APP_ID ".ClassResults")); // the teacher's own entry
         TForm4 teacher(*folder);
         teacher.show();
         return app.exec();
