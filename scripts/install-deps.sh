@@ -14,6 +14,7 @@ packages=("$@")
   qt6-svg-dev lintian appstream appstream-compose man-db librsvg2-bin # icons, documents, metainfo
   qt6-wayland mutter kwin-wayland kwin-style-breeze weston # the Wayland tests
   orca speech-dispatcher espeak-ng speech-dispatcher-espeak-ng at-spi2-core dbus-daemon dbus-bin # the screen reader's tests
+  strace x11-xkb-utils libreoffice-calc # the results folder's tests: nothing written, a Russian layout, the record in a spreadsheet
   unzip xclip # the Windows program under Wine: its portable copy, and message boxes read through the clipboard
 )
 

@@ -4,6 +4,7 @@
 #include "appearance.h"
 #include "messagedlg.h"
 #include "quiz.h"
+#include "recordfile.h"
 #include "titlebar.h"
 
 #include <QAccessible>
@@ -171,6 +172,9 @@ void TForm1::GetResolts()
     setEnabled(false);
     Form2->DrawAns(QuestionCount);
     const TScore score = CountScore();
+    // The record goes out as the score is known, before the student can close anything.
+    if (!Results.folder.isEmpty() && !SaveRunRecord(Results.folder, StudentName))
+        Form2->ShowSaveFault();
     MessageDlg(ScoreText(score.got, score.total), Form2);
 }
 

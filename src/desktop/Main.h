@@ -2,6 +2,7 @@
 // The question window: one question at a time, its options as check boxes,
 // and the accept button.
 
+#include "resultsettings.h"
 #include "ui_Main.h"
 
 #include <QMainWindow>
@@ -28,6 +29,10 @@ public:
     void FormPaint();
 
     QCheckBox *box(int k) const { return boxes_.at(k - 1); }
+
+    // The administrator's results folder, and the name the student gave.
+    ResultSettings Results;
+    QString StudentName;
 
 public slots:
     void Button2Click();

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QToolTip>
+#include <QVBoxLayout>
 
 TForm2 *Form2 = nullptr;
 
@@ -64,6 +65,34 @@ void TForm2::FormClose()
     // activation is the program's own call.
     Form1->FormActivate();
     Form1->N2Click(this);
+}
+
+void TForm2::ShowSaveFault()
+{
+    if (findChild<QLabel *>(QStringLiteral("Form2Fault")))
+        return;
+    static const QString text = QStringLiteral("Результат НЕ сохранён для учителя: покажите его учителю.");
+    auto *fault = new QLabel(text);
+    fault->setObjectName(QStringLiteral("Form2Fault"));
+    fault->setWordWrap(true);
+    fault->setContentsMargins(6, 2, 6, 2);
+    QFont bold = fault->font();
+    bold.setBold(true);
+    fault->setFont(bold);
+    QPalette palette = fault->palette();
+    palette.setColor(QPalette::WindowText, QColor(0xa0, 0, 0));
+    fault->setPalette(palette);
+    // Below the list, in the window's own size: the list gives up the lines.
+    auto *client = new QWidget;
+    auto *layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(takeCentralWidget(), 1);
+    layout->addWidget(fault);
+    setCentralWidget(client);
+    client->show(); // now, not at the next turn of the loop: the score box is opening
+    // The list is where the focus is: a screen reader reads the fault with it.
+    Memo1->setAccessibleDescription(text);
 }
 
 void TForm2::showEvent(QShowEvent *event)

@@ -18,6 +18,8 @@ public:
     void FormShow();
     void DrawAns(std::uint16_t N);
     void FormClose();
+    // Tells the student that the record for the teacher was not written.
+    void ShowSaveFault();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -1,5 +1,6 @@
 #include "forms.h"
 
+#include "Unit3.h"
 #include "optionboxaccessible.h"
 
 QuizForms::QuizForms()
@@ -18,4 +19,17 @@ QuizForms::~QuizForms()
     form1_.reset();
     Form1 = nullptr;
     Form2 = nullptr;
+}
+
+bool QuizForms::Start(const ResultSettings &results) const
+{
+    Form1->Results = results;
+    if (results.askName) {
+        Form1->StudentName = TForm3::Ask();
+        // Closed without a name: the program ends, as the question window's close box ends it.
+        if (Form1->StudentName.isEmpty())
+            return false;
+    }
+    Form1->show();
+    return true;
 }

@@ -5,6 +5,7 @@
 
 #include "Main.h"
 #include "Unit2.h"
+#include "resultsettings.h"
 
 #include <memory>
 
@@ -14,6 +15,10 @@ public:
     ~QuizForms();
     QuizForms(const QuizForms &) = delete;
     QuizForms &operator=(const QuizForms &) = delete;
+
+    // Shows the question window, first asking the student's name where the
+    // settings ask it; false, nothing shown, if the name window was closed.
+    bool Start(const ResultSettings &results) const;
 
 private:
     std::unique_ptr<TForm1> form1_;

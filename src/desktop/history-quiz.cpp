@@ -1,6 +1,7 @@
 #include "Unit4.h"
 #include "appearance.h"
 #include "forms.h"
+#include "resultsettings.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -34,6 +35,7 @@ int main(int argc, char *argv[])
         return app.exec();
     }
     const QuizForms forms;
-    Form1->show();
+    if (!forms.Start(AdministratorResultSettings()))
+        return 0;
     return app.exec();
 }
