@@ -9,8 +9,8 @@
 #include <optional>
 
 // `--results FOLDER` opens the teacher's window on a results folder instead of
-// the quiz; `--results` alone asks for the folder. Anything else on the command
-// line is ignored.
+// the quiz; `--results` alone opens the administrator's folder, or asks for one
+// where none is set. Anything else on the command line is ignored.
 static std::optional<QString> ResultsFolderArgument(const QStringList &arguments)
 {
     const qsizetype at = arguments.indexOf(QStringLiteral("--results"));
@@ -25,6 +25,8 @@ int main(int argc, char *argv[])
     app.setWindowIcon(QuizIcon());
     app.setDesktopFileName(QStringLiteral(HQ_APP_ID)); // ties the windows to the menu entry
     if (std::optional<QString> folder = ResultsFolderArgument(QApplication::arguments())) {
+        if (folder->isEmpty())
+            *folder = AdministratorResultSettings().folder;
         if (folder->isEmpty())
             *folder = QFileDialog::getExistingDirectory(nullptr, QStringLiteral("Папка результатов класса"));
         if (folder->isEmpty())

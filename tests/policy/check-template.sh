@@ -36,9 +36,11 @@ admls=()
 for lang in "${languages[@]}"; do admls+=("$dir/$lang/history-quiz.adml"); done
 check "the template and its ${#languages[@]} languages are valid" valid "$admx" "${admls[@]}"
 
-# The program's own names, as its source spells them: the key with its
-# backslashes doubled in a C++ string.
-program_key=$(grep -oE '"SOFTWARE(\\\\[A-Za-z0-9_-]+)+"' "$source" | head -n 1 | tr -d '"' | sed 's/\\\\/\\/g')
+# The program's own names, as its source spells them: the machine's key
+# with its backslashes doubled in a C++ string (a machine policy's key is
+# below HKEY_LOCAL_MACHINE).
+program_key=$(grep -oE '"HKEY_LOCAL_MACHINE(\\\\[A-Za-z0-9_-]+)+"' "$source" | head -n 1 | tr -d '"' |
+  sed 's/\\\\/\\/g; s/^HKEY_LOCAL_MACHINE\\//')
 program_names() { grep -oE '"[A-Za-z]+"' "$source" | tr -d '"' | sort -u; }
 
 policies=$(xpath "$admx" "//$(el policy)/@name")
