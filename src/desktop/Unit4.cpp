@@ -59,8 +59,13 @@ TForm4::TForm4(const QString &folder, QWidget *parent)
     , folder_(folder)
 {
     setupUi(this);
+    // The numbers and the time take what they need; the names share the
+    // rest, a long one cut short (its whole text in its tooltip).
     QHeaderView *header = Table->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(ColComputer, QHeaderView::Stretch);
+    header->setSectionResizeMode(ColName, QHeaderView::Stretch);
+    header->setStretchLastSection(false);
     header->setSortIndicatorShown(true);
     connect(Table, &QTableWidget::itemActivated, this, [this](QTableWidgetItem *item) { openRecord(item->row()); });
     connect(RefreshButton, &QPushButton::clicked, this, &TForm4::LoadRecords);
@@ -129,7 +134,7 @@ void TForm4::fillTable()
             const QString stamp = Q(StampTextOfFileName(e.file));
             when = new KeyedItem(stamp, stamp + file);
             auto *what = new QTableWidgetItem(QStringLiteral("не читается: %1").arg(file));
-            what->setToolTip(Q(e.parsed.error));
+            what->setToolTip(what->text() + QStringLiteral(": ") + Q(e.parsed.error));
             Table->setItem(row, ColComputer, what);
             Table->setItem(row, ColName, new QTableWidgetItem);
             Table->setItem(row, ColScore, new KeyedItem({}, {}));
