@@ -62,6 +62,10 @@ execute_process(
 # values' components get their conditions here, each written only when its
 # property is given at install, and the properties join those wixl made
 # secure, so that a managed install passes them on to its elevated part.
+# At the removal the condition holds as well: a component whose condition
+# fails then stays behind (Wine's msiexec left both values).
+set(folder_condition [[RESULTSFOLDER OR REMOVE~="ALL"]])
+set(ask_name_condition [[ASKNAME="0" OR ASKNAME="1" OR REMOVE~="ALL"]])
 get_filename_component(msitools ${MSIBUILD} DIRECTORY)
 execute_process(
   COMMAND ${msitools}/msiinfo export ${work}/package.msi Property
@@ -76,8 +80,8 @@ execute_process(
   COMMAND ${CMAKE_COMMAND} -E env WINDOWS_LANGUAGE=ru ${MSIBUILD} ${work}/package.msi -i ${work}/_ForceCodepage.idt
           -q "DELETE FROM `Property` WHERE `Property` = 'SecureCustomProperties'"
           -q "INSERT INTO `Property` (`Property`, `Value`) VALUES ('SecureCustomProperties', '${secure}')"
-          -q "UPDATE `Component` SET `Condition` = 'RESULTSFOLDER' WHERE `Component` = 'PolicyResultsFolder'"
-          -q "UPDATE `Component` SET `Condition` = 'ASKNAME=\"0\" OR ASKNAME=\"1\"' WHERE `Component` = 'PolicyAskName'"
+          -q "UPDATE `Component` SET `Condition` = '${folder_condition}' WHERE `Component` = 'PolicyResultsFolder'"
+          -q "UPDATE `Component` SET `Condition` = '${ask_name_condition}' WHERE `Component` = 'PolicyAskName'"
   COMMAND_ERROR_IS_FATAL ANY)
 file(RENAME ${work}/package.msi ${OUT})
 file(REMOVE_RECURSE ${work})

@@ -142,8 +142,9 @@ check "every GUID of every table and of the summary information is upper-case" u
 
 # --- the administrator's settings -----------------------------------------------
 # Each policy value the program reads, in its own component, written only
-# when its property is given: RESULTSFOLDER as REG_SZ, ASKNAME, 0 or 1, as
-# REG_DWORD; both properties secure, so that a managed install keeps them.
+# when its property is given (or at the removal, which takes it away):
+# RESULTSFOLDER as REG_SZ, ASKNAME, 0 or 1, as REG_DWORD; both properties
+# secure, so that a managed install keeps them.
 readonly policy_key='SOFTWARE\Policies\history-quiz'
 policy_value() { # policy_value NAME VALUE CONDITION
   local row component
@@ -157,9 +158,9 @@ policy_value() { # policy_value NAME VALUE CONDITION
     "$(table Component | awk -F '\t' -v c="$component" '$1 == c' | cut -f "$(column Component Condition)")"
 }
 check "Registry: HKLM\\$policy_key ResultsFolder = [RESULTSFOLDER], only when given" \
-  policy_value ResultsFolder '[RESULTSFOLDER]' RESULTSFOLDER
+  policy_value ResultsFolder '[RESULTSFOLDER]' 'RESULTSFOLDER OR REMOVE~="ALL"'
 check "Registry: HKLM\\$policy_key AskName = #[ASKNAME], only when 0 or 1" \
-  policy_value AskName '#[ASKNAME]' 'ASKNAME="0" OR ASKNAME="1"'
+  policy_value AskName '#[ASKNAME]' 'ASKNAME="0" OR ASKNAME="1" OR REMOVE~="ALL"'
 secure() {
   local p secure
   secure=";$(property SecureCustomProperties);"
