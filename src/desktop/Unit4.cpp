@@ -1,5 +1,7 @@
 #include "Unit4.h"
 
+#include "appearance.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -58,6 +60,7 @@ TForm4::TForm4(const QString &folder, QWidget *parent)
     : QMainWindow(parent)
     , folder_(folder)
 {
+    UseWindowFont(this); // the system's faces without Cyrillic stood in for, as in the quiz's windows
     setupUi(this);
     // The numbers and the time take what they need; the names share the
     // rest, a long one cut short (its whole text in its tooltip).
