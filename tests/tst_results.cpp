@@ -6,10 +6,12 @@
 #include "Unit3.h"
 #include "record.h"
 #include "recordfile.h"
+#include "resultsettings.h"
 
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 using namespace quiztest;
@@ -97,6 +99,8 @@ private slots:
     void recordSaved();
     void notSaved_data();
     void notSaved();
+    void settings_data();
+    void settings();
     void nameByKeys();
     void nameWindowClosed();
 
@@ -149,7 +153,9 @@ void TstResults::notSaved_data()
     QTest::addRow("missing") << Folder::Missing;
     QTest::addRow("a_file") << Folder::AFile;
     QTest::addRow("removed_during_the_run") << Folder::RemovedMidway;
+#ifndef Q_OS_WIN // Qt for Windows writes past MAX_PATH by itself, and the limit is another
     QTest::addRow("path_too_long") << Folder::PathTooLong;
+#endif
 }
 
 // The run goes on as always, and the results window says, within its own
@@ -193,6 +199,45 @@ void TstResults::notSaved()
     QCOMPARE(Form2->Memo1->accessibleDescription(), Fault);
     QCOMPARE(Form2->StatusBar1->findChild<QLabel *>()->text(),
              QString("Рекомендуем повторить теорию и пройти тест еще раз"));
+}
+
+void TstResults::settings_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("askName");
+    QTest::addRow("no_file") << QByteArray() << "" << false;
+    QTest::addRow("folder_and_name") << QByteArray("[results]\nfolder=/srv/quiz-results\naskName=true\n")
+                                     << "/srv/quiz-results" << true;
+    QTest::addRow("folder_alone") << QByteArray("[results]\nfolder=/srv/quiz-results\n") << "/srv/quiz-results"
+                                  << false;
+    QTest::addRow("name_not_asked") << QByteArray("[results]\nfolder=/srv/q\naskName=false\n") << "/srv/q" << false;
+    QTest::addRow("name_without_folder") << QByteArray("[results]\naskName=true\n") << "" << false;
+    QTest::addRow("cyrillic_folder_with_spaces")
+        << QByteArray("[results]\nfolder = /mnt/Результаты класса \naskName = 1\n") << "/mnt/Результаты класса" << true;
+    QTest::addRow("another_group") << QByteArray("[General]\nfolder=/srv/q\n") << "" << false;
+}
+
+// The administrator's file, as the program reads it on Linux.
+void TstResults::settings()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows reads the machine's policy in the registry, tested under Wine with the registry");
+#endif
+    QFETCH(QByteArray, file);
+    QFETCH(QString, folder);
+    QFETCH(bool, askName);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("history-quiz.conf");
+    if (!file.isNull()) {
+        QFile conf(path);
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write(file);
+    }
+    const QSettings settings(path, QSettings::IniFormat);
+    const ResultSettings read = ReadResultSettings(settings);
+    QCOMPARE(read.folder, folder);
+    QCOMPARE(read.askName, askName);
 }
 
 // Enter on an empty or blank name is refused with a box, Esc does nothing, the

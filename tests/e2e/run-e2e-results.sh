@@ -2,30 +2,26 @@
 # The real program with the administrator's results setting, on a private X
 # server with openbox, its setting file at the fixed system path inside a
 # mount namespace of the script's own (no environment variable reaches it):
-#   absent: no file; the whole quiz under strace, which shows nothing written
-#     anywhere and no name asked;
+#   absent: no file, but a student's own in every place Qt would look for
+#     one (XDG_CONFIG_HOME, XDG_CONFIG_DIRS); the whole quiz under strace,
+#     which shows nothing written anywhere, and no name asked;
 #   saved: the name asked and typed, the record in the folder with that name;
 #   fault: a folder that is not there; the run goes on, the results window
 #     tells it (its screenshot kept), nothing created.
 # usage: run-e2e-results.sh path/to/history-quiz path/to/record-writer screenshot-dir
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/xserver.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/setting.sh"
 (($# == 3)) || { echo "usage: $0 path/to/history-quiz path/to/record-writer screenshot-dir" >&2; exit 2; }
 bin=$(realpath "$1")
 writer=$(realpath "$2")
 mkdir -p "$3"
 out=$(realpath "$3")
-if [[ ${HQ_IN_NAMESPACE:-} != 1 ]]; then
-  if [[ $(id -u) != 0 ]] || ! unshare --mount true 2>/dev/null; then
-    echo "SKIP: the fixed setting file needs root and a mount namespace (unshare --mount)"
-    exit 77
-  fi
-  HQ_IN_NAMESPACE=1 exec unshare --mount --propagation private "$0" "$@"
-fi
+setting_namespace "$0" "$@"
 
 readonly quiz_title='Тестирование по дисциплине "История" №1'
 readonly results_title='Список неправильно отвеченных вопросов'
-readonly conf=/etc/xdg/history-quiz/history-quiz.conf
+readonly conf=$quiz_setting_file
 work=$(mktemp -d /tmp/hq-e2e-results.XXXXXX)
 chmod 755 "$work"
 xvfb_pid='' wm_pid='' quiz_pid='' display=''
@@ -46,13 +42,7 @@ fail() {
 }
 step() { echo "-- $*"; }
 
-# /etc/xdg as it is, on a tmpfs of this namespace only, where the setting goes.
-mkdir "$work/xdg"
-mount -t tmpfs tmpfs "$work/xdg"
-cp -a /etc/xdg/. "$work/xdg/"
-rm -rf "$work/xdg/history-quiz"
-mount --bind "$work/xdg" /etc/xdg
-setting() { mkdir -p /etc/xdg/history-quiz && printf '%s\n' "$@" >"$conf"; }
+private_xdg "$work" || fail "no private /etc/xdg"
 
 start_xvfb "$work/xvfb.log" || fail "could not start Xvfb"
 mkdir -p "$work/home/.config" "$work/runtime"
@@ -90,19 +80,28 @@ finish() {
   quiz_pid=''
 }
 
-step "absent: no setting file, nothing written"
-start strace -f -qq -o "$work/strace.log" \
+step "absent: no setting file, a student's own ignored, nothing written"
+for dir in "$XDG_CONFIG_HOME" "$work/student-xdg"; do
+  mkdir -p "$dir/history-quiz"
+  printf '[results]\nfolder=%s\naskName=true\n' "$work/student" | tee "$dir/history-quiz.conf" >"$dir/history-quiz/history-quiz.conf"
+done
+mkdir "$work/student"
+# The leak checker cannot work under strace (ptrace): off for this run only.
+start env XDG_CONFIG_DIRS="$work/student-xdg" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -qq -o "$work/strace.log" \
   -e trace=%file
+first=$(wait_window 30 "^${quiz_title}\$") || fail "no window"
+[[ $(xdotool getwindowgeometry "$first") != *'Geometry: 313x97'* ]] || fail "the name window came, from a student's own setting"
 finish results-window-no-setting
 grep -q "\"$conf\".* = -1 ENOENT" "$work/strace.log" || fail "the program did not look for $conf"
 # Any file opened for writing or created, any name made, moved or removed.
 written=$(grep -E '^[0-9]+ +((open|openat)\(.*(O_WRONLY|O_RDWR|O_CREAT)|(creat|mkdir|mkdirat|rename|renameat2?|link|linkat|symlink|symlinkat|unlink|unlinkat|truncate|chmod|fchmodat|chown|lchown|fchownat|utimensat)\()' \
   "$work/strace.log" | grep -v ' = -1 ' | grep -vE '"/dev/(null|tty|pts/|shm/)')
 [[ -z $written ]] || fail "written without the setting: $written"
+[[ -z $(ls -A "$work/student") ]] || fail "a student's own setting was taken: $(ls -A "$work/student")"
 
 step "saved: the name asked, the record in the folder"
 mkdir "$work/results"
-setting '[results]' "folder=$work/results" 'askName=true'
+quiz_setting '[results]' "folder=$work/results" 'askName=true'
 start
 name_window=$(wait_window 30 "^${quiz_title}\$") || fail "no name window"
 read -r w h < <(xdotool getwindowgeometry "$name_window" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\)/\1 \2/p')
@@ -123,7 +122,7 @@ cp "$work/results/"*.csv "$out/record.csv"
 step "record: $records"
 
 step "fault: the folder is not there"
-setting '[results]' "folder=$work/absent"
+quiz_setting '[results]' "folder=$work/absent"
 start
 finish results-window-not-saved
 [[ ! -e $work/absent ]] || fail "the missing folder was created"

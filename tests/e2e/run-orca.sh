@@ -5,17 +5,24 @@
 # Orca says is read from its debug log, and each step waits for the speech it
 # expects.
 #
-# usage: run-orca.sh path/to/history-quiz
+# usage: run-orca.sh path/to/history-quiz [name-and-fault]
+#   name-and-fault: with the administrator's setting (its file at the fixed
+#     path, in a mount namespace, as root) asking the name and naming a folder
+#     that is not there: Orca reads the name window's prompt, and with the
+#     results the fault that the record was not saved.
 #   HQ_ORCA_KEEP=1 keeps the logs (Orca's among them) in the temporary folder.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/xserver.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/setting.sh"
 export LC_ALL=C.UTF-8
 
-(($# == 1)) || {
-  echo "usage: $0 path/to/history-quiz" >&2
+(($# == 1)) || [[ $# == 2 && $2 == name-and-fault ]] || {
+  echo "usage: $0 path/to/history-quiz [name-and-fault]" >&2
   exit 2
 }
 bin=$(realpath "$1")
+mode=${2:-plain}
+[[ $mode == plain ]] || setting_namespace "$0" "$@"
 
 readonly quiz_title='Тестирование по дисциплине "История" №1'
 readonly results_title='Список неправильно отвеченных вопросов'
@@ -31,6 +38,7 @@ export HQ_ORCA_RUN=$work
 cleanup() {
   trap - EXIT
   end_tagged "HQ_ORCA_RUN=$work"
+  [[ $mode == plain ]] || umount /etc/xdg "$work/xdg" 2>/dev/null
   if [[ -n ${HQ_ORCA_KEEP:-} ]]; then
     echo "logs kept in $work"
   else
@@ -94,9 +102,25 @@ step "Orca speaking"
 
 # --- the quiz ------------------------------------------------------------------
 
+if [[ $mode == name-and-fault ]]; then
+  private_xdg "$work" || fail "no private /etc/xdg"
+  quiz_setting '[results]' "folder=$work/absent" 'askName=true'
+fi
 mark
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$bin" >"$work/quiz.stdout" 2>"$work/quiz.stderr" &
 quiz_pid=$!
+
+if [[ $mode == name-and-fault ]]; then
+  # The name window: its title, then its field by the prompt.
+  expect 60 "^${quiz_title} dialog\.\$" "the name window's title"
+  expect 30 '^Фамилия и имя text\.$' "the name window's prompt"
+  step "the name window: «$heard»"
+  # Latin letters: a change of layout under Orca upsets its keys; a Cyrillic
+  # name is typed in the other tests.
+  xdotool type --delay 30 'Ivanov'
+  expect 30 '^v ?$' "the name's last letter typed"
+  key Return
+fi
 
 declare -A question # what Orca said each question is
 # hear_question N: Orca reads question N whole, as the program filled it in.
@@ -186,6 +210,10 @@ n=${heard%% *}
 n=${n#№}
 [[ $heard == "№$n ${question[$n]}" ]] || fail "the first missed question read as «$heard»"
 step "the results: «${results_title} frame.» … «$heard»"
+if [[ $mode == name-and-fault ]]; then
+  expect 30 '^Результат НЕ сохранён для учителя: покажите его учителю\.?$' "the record's fault"
+  step "the fault: «$heard»"
+fi
 
 key alt+F4
 quiz_ended() { ! kill -0 "$quiz_pid" 2>/dev/null; }
