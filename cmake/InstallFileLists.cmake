@@ -8,7 +8,7 @@
 #   files.wxi, components.wxi  the MSI's folders below INSTALLDIR with a
 #       component for each file (the file its key path, 64-bit), and the
 #       feature's references to them. PROGRAM, the program itself, carries
-#       the Start-menu shortcut.
+#       the Start-menu shortcuts: the quiz and the teacher's «Результаты класса».
 # A component's GUID follows from its file's path, the same in every version,
 # as Windows Installer wants of a component whose key path stays the same.
 cmake_minimum_required(VERSION 3.25)
@@ -96,6 +96,8 @@ function(wxi_folder parent indent)
       string(APPEND wxi "${indent}  <File Id=\"${id}\" Name=\"${name}\" Source=\"${file}\" KeyPath=\"yes\">\n"
                         "${indent}    <Shortcut Id=\"StartMenuShortcut\" Directory=\"ProgramMenuFolder\" Name=\"$(var.ShortcutName)\"\n"
                         "${indent}              WorkingDirectory=\"INSTALLDIR\"/>\n"
+                        "${indent}    <Shortcut Id=\"ResultsShortcut\" Directory=\"ProgramMenuFolder\" Name=\"$(var.ResultsShortcutName)\"\n"
+                        "${indent}              Arguments=\"--results\" WorkingDirectory=\"INSTALLDIR\"/>\n"
                         "${indent}  </File>\n")
     else()
       string(APPEND wxi "${indent}  <File Id=\"${id}\" Name=\"${name}\" Source=\"${file}\" KeyPath=\"yes\"/>\n")

@@ -11,6 +11,8 @@ enable_language(RC)
 set(HQ_TITLE "Тестирование по дисциплине \"История\" №1")
 # Windows allows no " in a file name: the shortcut's name has «» instead.
 set(HQ_SHORTCUT_NAME "Тестирование по дисциплине «История» №1")
+# The teacher's table of the records in the lab's results folder.
+set(HQ_RESULTS_SHORTCUT_NAME "Результаты класса")
 set(HQ_PUBLISHER history-quiz)
 set(HQ_PORTABLE_NAME history-quiz-${PROJECT_VERSION}-windows-x64)
 set(HQ_SETUP ${CMAKE_BINARY_DIR}/history-quiz-${PROJECT_VERSION}-setup.exe)
@@ -100,6 +102,15 @@ install(FILES ${qt_platforms} DESTINATION platforms)
 install(FILES ${qt_styles} DESTINATION styles)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 install(FILES ${PROJECT_SOURCE_DIR}/data/windows/THIRD-PARTY.txt DESTINATION licenses)
+# The administrative template, for the administrator's PolicyDefinitions.
+set(HQ_POLICY_DIR ${PROJECT_SOURCE_DIR}/data/windows/policy)
+set(policy_files ${HQ_POLICY_DIR}/history-quiz.admx ${HQ_POLICY_DIR}/ru-RU/history-quiz.adml
+                 ${HQ_POLICY_DIR}/en-US/history-quiz.adml)
+install(DIRECTORY ${HQ_POLICY_DIR}/ DESTINATION policy)
+# And beside the packages, for an administrator who takes no zip.
+add_custom_target(windows-policy ALL
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${HQ_POLICY_DIR} ${CMAKE_BINARY_DIR}/policy
+  COMMENT "The administrative template in policy/")
 # Qt's licence, and the GPL it builds on, as Debian keeps them.
 foreach(text LGPL-3 GPL-3)
   if(EXISTS /usr/share/common-licenses/${text})
@@ -130,6 +141,7 @@ add_custom_command(OUTPUT ${stage_stamp}
   COMMAND ${CMAKE_STRIP} --strip-unneeded ${staged_dlls}
   COMMAND ${CMAKE_COMMAND} -E touch ${stage_stamp}
   DEPENDS history-quiz ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/data/windows/THIRD-PARTY.txt ${HQ_QT_CONF}
+          ${policy_files}
   COMMENT "Staging the Windows install tree")
 
 add_custom_command(OUTPUT ${HQ_ZIP}
@@ -173,6 +185,7 @@ set(UPGRADE_CODE @HQ_MSI_UPGRADE_CODE@)
 set(VERSION @PROJECT_VERSION@)
 set(TITLE [=[@HQ_TITLE@]=])
 set(SHORTCUT_NAME [=[@HQ_SHORTCUT_NAME@]=])
+set(RESULTS_SHORTCUT_NAME [=[@HQ_RESULTS_SHORTCUT_NAME@]=])
 set(PUBLISHER [=[@HQ_PUBLISHER@]=])
 ]==])
 add_custom_command(OUTPUT ${HQ_MSI}

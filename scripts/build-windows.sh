@@ -21,6 +21,7 @@ packages=(
   qt6-base-dev qt6-svg-dev                     # Qt's host tools (moc, uic, rcc) and the icon tool
   nsis                                         # the installer
   msitools wixl                                # the MSI package (wixl; msibuild, msiinfo to patch and check it)
+  libxml2-utils                                # the administrative template's check (xmllint)
   wine64 fonts-wine                            # the tests; Wine's own fonts, Tahoma among them
 )
 scripts/install-deps.sh "${packages[@]}"

@@ -4,9 +4,11 @@
 # a key path that is its own file or registry value and the 64-bit flag; the
 # GUIDs are upper-case; the icon of the installed programs' entry is in the
 # Icon table, byte for byte the program's; the Cyrillic names are right in
-# the Property, Shortcut and LaunchCondition tables; the summary information
-# is ASCII; the File table holds the install tree, file for file, and the
-# entry's EstimatedSize is that tree's size.
+# the Property, Shortcut and LaunchCondition tables; both Start-menu
+# shortcuts are there; the policy values are written only when their
+# properties are given; the summary information is ASCII; the File table
+# holds the install tree, file for file, and the entry's EstimatedSize is
+# that tree's size.
 #
 # usage: check-tables.sh PACKAGE.msi INSTALL-TREE ICON.ico VERSION
 set -uo pipefail
@@ -22,6 +24,7 @@ cd "$scratch" || exit 1
 
 readonly title='Тестирование по дисциплине "История" №1'
 readonly shortcut_name='Тестирование по дисциплине «История» №1'
+readonly results_shortcut_name='Результаты класса'
 readonly publisher=history-quiz
 
 failures=0
@@ -73,17 +76,23 @@ icon() {
 }
 check "ARPPRODUCTICON names an icon of the Icon table, the program's own" icon
 
-# --- the shortcut -----------------------------------------------------------------
+# --- the shortcuts ----------------------------------------------------------------
+# shortcut NAME ARGUMENTS: one shortcut of that name in the Start menu, to the
+# program with those arguments.
 shortcut() {
-  local rows program_component
-  rows=$(table Shortcut)
-  [[ $(wc -l <<<"$rows") == 1 ]] || { echo "    $(wc -l <<<"$rows") shortcuts, not 1"; return 1; }
+  local row program_component
+  row=$(table Shortcut | awk -F '\t' -v c="$(column Shortcut Name)" -v n="$1" '$c == n')
+  [[ $(grep -c . <<<"$row") == 1 ]] || { echo "    no one shortcut «$1» in: $(table Shortcut | cut -f "$(column Shortcut Name)")"; return 1; }
   program_component=$(table File | awk -F '\t' '$3 == "history-quiz.exe" { print $2 }')
-  equals "the shortcut's name" "$shortcut_name" "$(cut -f "$(column Shortcut Name)" <<<"$rows")" &&
-    equals "the shortcut's folder" ProgramMenuFolder "$(cut -f "$(column Shortcut Directory_)" <<<"$rows")" &&
-    equals "the shortcut's component" "$program_component" "$(cut -f "$(column Shortcut Component_)" <<<"$rows")"
+  equals "the shortcut's folder" ProgramMenuFolder "$(cut -f "$(column Shortcut Directory_)" <<<"$row")" &&
+    equals "the shortcut's component" "$program_component" "$(cut -f "$(column Shortcut Component_)" <<<"$row")" &&
+    equals "the shortcut's arguments" "$2" "$(cut -f "$(column Shortcut Arguments)" <<<"$row")"
 }
-check "Shortcut: one, «$shortcut_name», in the Start menu, with history-quiz.exe" shortcut
+two_shortcuts() { [[ $(table Shortcut | wc -l) == 2 ]] || { echo "    $(table Shortcut | wc -l) shortcuts, not 2"; return 1; }; }
+check "Shortcut: two in all" two_shortcuts
+check "Shortcut: «$shortcut_name», in the Start menu, history-quiz.exe" shortcut "$shortcut_name" ""
+check "Shortcut: «$results_shortcut_name», in the Start menu, history-quiz.exe --results" \
+  shortcut "$results_shortcut_name" --results
 
 refusals() {
   local rows
@@ -130,6 +139,36 @@ upper_guids() {
   done
 }
 check "every GUID of every table and of the summary information is upper-case" upper_guids
+
+# --- the administrator's settings -----------------------------------------------
+# Each policy value the program reads, in its own component, written only
+# when its property is given (or at the removal, which takes it away):
+# RESULTSFOLDER as REG_SZ, ASKNAME, 0 or 1, as REG_DWORD; both properties
+# secure, so that a managed install keeps them.
+readonly policy_key='SOFTWARE\Policies\history-quiz'
+policy_value() { # policy_value NAME VALUE CONDITION
+  local row component
+  row=$(table Registry | awk -F '\t' -v n="$(column Registry Name)" -v k="$(column Registry Key)" \
+    -v key="$policy_key" -v name="$1" '$n == name && $k == key')
+  [[ $(grep -c . <<<"$row") == 1 ]] || { echo "    no one value $policy_key\\$1: $row"; return 1; }
+  equals "$1's root" 2 "$(cut -f "$(column Registry Root)" <<<"$row")" &&
+    equals "$1's value" "$2" "$(cut -f "$(column Registry Value)" <<<"$row")" || return 1
+  component=$(cut -f "$(column Registry Component_)" <<<"$row")
+  equals "$1's component's condition" "$3" \
+    "$(table Component | awk -F '\t' -v c="$component" '$1 == c' | cut -f "$(column Component Condition)")"
+}
+check "Registry: HKLM\\$policy_key ResultsFolder = [RESULTSFOLDER], only when given" \
+  policy_value ResultsFolder '[RESULTSFOLDER]' 'RESULTSFOLDER OR REMOVE~="ALL"'
+check "Registry: HKLM\\$policy_key AskName = #[ASKNAME], only when 0 or 1" \
+  policy_value AskName '#[ASKNAME]' 'ASKNAME="0" OR ASKNAME="1" OR REMOVE~="ALL"'
+secure() {
+  local p secure
+  secure=";$(property SecureCustomProperties);"
+  for p in RESULTSFOLDER ASKNAME WIX_UPGRADE_DETECTED; do
+    [[ $secure == *";$p;"* ]] || { echo "    SecureCustomProperties «$secure» lacks $p"; return 1; }
+  done
+}
+check "Property: RESULTSFOLDER and ASKNAME secure, beside the upgrade's own" secure
 
 # --- the files ----------------------------------------------------------------------
 # The File table's files, each as its path below INSTALLDIR and its size, by

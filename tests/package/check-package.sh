@@ -111,6 +111,7 @@ dpkg-deb -c "$deb" | awk '{print $1, $2, $6}' | sort >"$work/files"
 {
   echo "-rwxr-xr-x root/root ./usr/bin/$name"
   echo "-rw-r--r-- root/root ./usr/share/applications/$app_id.desktop"
+  echo "-rw-r--r-- root/root ./usr/share/applications/$app_id.ClassResults.desktop"
   echo "-rw-r--r-- root/root ./usr/share/metainfo/$app_id.metainfo.xml"
   echo "-rw-r--r-- root/root ./usr/share/doc/$name/copyright"
   echo "-rw-r--r-- root/root ./usr/share/doc/$name/changelog.gz"
@@ -233,6 +234,15 @@ if [[ -f $desktop ]]; then
 else
   fail "the package has no desktop entry /usr/share/applications/$app_id.desktop"
   entry_name='' entry_wm_class=''
+fi
+# The teacher's entry: the same program opening the results folder's table.
+results_desktop=$root/usr/share/applications/$app_id.ClassResults.desktop
+if [[ -f $results_desktop ]]; then
+  verdict=$(desktop-file-validate "$results_desktop" 2>&1)
+  [[ $? == 0 && -z $verdict ]] || fail "desktop-file-validate on $app_id.ClassResults.desktop:$(echo; echo "$verdict")"
+  results_key() { sed -n "/^\[Desktop Entry\]/,/^\[/s/^$1=//p" "$results_desktop"; }
+  [[ $(results_key Name) == 'Результаты класса' ]] || fail "the teacher's entry is named '$(results_key Name)'"
+  [[ $(results_key Exec) == "$name --results" ]] || fail "the teacher's entry runs '$(results_key Exec)', not $name --results"
 fi
 
 metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
