@@ -15,6 +15,7 @@ packages=("$@")
   qt6-wayland mutter kwin-wayland kwin-style-breeze weston # the Wayland tests
   orca speech-dispatcher espeak-ng speech-dispatcher-espeak-ng at-spi2-core dbus-daemon dbus-bin # the screen reader's tests
   unzip xclip # the Windows program under Wine: its portable copy, and message boxes read through the clipboard
+  debootstrap # the fresh-install check's exit status, tested against an archive that is not there
 )
 
 missing=()

@@ -2,7 +2,9 @@
 // driven at random the way a careless student would (ticks by mouse, click,
 // keys 1..5 and Space, accepts with and without ticks, resizes, minimising,
 // focus changes, quitting at any point), with the quiz's invariants checked
-// after every step. Replay one sitting with SOAK_SEED=<its seed> SOAK_RUNS=1.
+// after every step. The seeds are a fixed list, the same on every machine, so
+// that the soak fails on a fault only, never on a slow machine; they are
+// printed. Replay one sitting with SOAK_SEED=<its seed> SOAK_RUNS=1.
 #include "quizwindows.h"
 
 #include <QStyle>
@@ -18,7 +20,19 @@ using namespace quiztest;
 namespace {
 
 constexpr unsigned DefaultSeed = 20240611;
+// Under AddressSanitizer a sitting costs several times as much (and more again
+// on a busy machine): the first hundred seeds there, all 400 elsewhere.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int DefaultRuns = 100;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int DefaultRuns = 100;
+#else
 constexpr int DefaultRuns = 400;
+#endif
+#else
+constexpr int DefaultRuns = 400;
+#endif
 constexpr int Questions = 50;
 constexpr int RightOptions = 60; // the score's denominator
 // A quarter of the sittings go on to the 50th answer; the rest end early.
@@ -609,6 +623,8 @@ void TstSoak::soak()
     });
     watchdog.start();
 
+    std::printf("soak: seeds %u..%u\n", baseSeed, baseSeed + unsigned(runs - 1));
+    std::fflush(stdout);
     QStringList faults;
     QList<unsigned> failedSeeds;
     int actions = 0;
