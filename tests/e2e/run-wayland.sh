@@ -324,7 +324,7 @@ if [[ $compositor == mutter ]]; then
   # status bar of 19: Qt's bar of 30 comes on top of that, it takes none of
   # it, and the list's field (its frame aside) fills the rest below the bar.
   results_size=$(windows | sed -n "s/^size $results_title\t//p")
-  [[ $results_size == 403x287 ]] || fail "the results window is ${results_size:-of no size}, not its 403x257 under a bar of 30"
+  [[ $results_size == 403x287 ]] || fail "the results window is ${results_size:-of no size}, not 403x287: its 403x257 under a bar of 30"
   field=$(list_field "$out/$compositor-results-window.png")
   IFS='x+' read -r fw fh fx fy <<<"$field"
   frame=$(((403 - ${fw:-0}) / 2))
