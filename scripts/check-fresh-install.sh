@@ -48,11 +48,12 @@ check() {
   root=$scratch/root
   quiz=''
   # Whatever runs in the new system (the program, Xvfb, a daemon apt started),
-  # known by its root folder, is ended before the folder goes.
+  # known by its root folder, is ended before the folder goes. (The test's
+  # own -ef, not a readlink a process: on a busy machine those took seconds.)
   root_pids() {
     local p
     for p in /proc/[0-9]*; do
-      [[ $(readlink "$p/root" 2>/dev/null) == "$root" ]] && echo "${p#/proc/}"
+      [[ $p/root -ef $root ]] && echo "${p#/proc/}"
     done
     return 0
   }

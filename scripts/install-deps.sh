@@ -16,6 +16,7 @@ packages=("$@")
   orca speech-dispatcher espeak-ng speech-dispatcher-espeak-ng at-spi2-core dbus-daemon dbus-bin # the screen reader's tests
   strace x11-xkb-utils libreoffice-calc # the results folder's tests: nothing written, a Russian layout, the record in a spreadsheet
   unzip xclip # the Windows program under Wine: its portable copy, and message boxes read through the clipboard
+  debootstrap # the fresh-install check's exit status, tested against an archive that is not there
 )
 
 missing=()

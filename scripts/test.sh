@@ -66,7 +66,9 @@ phase "Linux: sanitized build and tests" sanitized
 # The web page, built with emscripten, and its tests: the core in WebAssembly
 # against the native core, the page in real browsers.
 phase "web: build (scripts/build-web.sh)" scripts/build-web.sh
-phase "web: tests" ctest --test-dir build-web --output-on-failure
+# In parallel too: the browsers mostly wait, and one at a time they took 18
+# minutes; Orca's run, which needs the machine to itself, says so to CTest.
+phase "web: tests" ctest --test-dir build-web --output-on-failure -j"$jobs"
 
 log "Windows: waiting for Qt for Windows"
 set +e

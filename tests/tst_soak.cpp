@@ -2,9 +2,13 @@
 // driven at random the way a careless student would (ticks by mouse, click,
 // keys 1..5 and Space, accepts with and without ticks, resizes, minimising,
 // focus changes, quitting at any point), with the quiz's invariants checked
-// after every step. Replay one sitting with SOAK_SEED=<its seed> SOAK_RUNS=1.
+// after every step. The seeds are a fixed list, taken in order: all of it
+// where there is time, at least its first part on a busy machine, so that
+// the soak fails on a fault only, never on a slow machine; the seeds run are
+// printed. Replay one sitting with SOAK_SEED=<its seed> SOAK_RUNS=1.
 #include "quizwindows.h"
 
+#include <QElapsedTimer>
 #include <QStyle>
 #include <QStyleOptionButton>
 
@@ -18,7 +22,25 @@ using namespace quiztest;
 namespace {
 
 constexpr unsigned DefaultSeed = 20240611;
-constexpr int DefaultRuns = 400;
+// Under AddressSanitizer a sitting costs several times as much: a quarter of
+// the list there.
+#if defined(__SANITIZE_ADDRESS__)
+#define SOAK_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SOAK_SANITIZED 1
+#endif
+#endif
+#ifdef SOAK_SANITIZED
+constexpr int ListRuns = 100;
+constexpr int FloorRuns = 25;
+#else
+constexpr int ListRuns = 400;
+constexpr int FloorRuns = 100;
+#endif
+// Past the floor no sitting starts once this much has gone, well inside
+// QtTest's 570 s: at a load of 40 on eight cores the 400 took 294 s.
+constexpr qint64 BudgetMs = 240'000;
 constexpr int Questions = 50;
 constexpr int RightOptions = 60; // the score's denominator
 // A quarter of the sittings go on to the 50th answer; the rest end early.
@@ -588,7 +610,9 @@ void TstSoak::soak()
     const unsigned base = qEnvironmentVariable("SOAK_SEED").toUInt(&ok);
     const unsigned baseSeed = ok ? base : DefaultSeed;
     const int envRuns = qEnvironmentVariableIntValue("SOAK_RUNS", &ok);
-    const int runs = ok && envRuns > 0 ? envRuns : DefaultRuns;
+    const bool asked = ok && envRuns > 0;
+    const int runs = asked ? envRuns : ListRuns;
+    const int least = asked ? runs : FloorRuns; // a replay runs what it asks for
 
     testlibHandler = qInstallMessageHandler(quietHandler);
     const auto restoreHandler = qScopeGuard([] { qInstallMessageHandler(testlibHandler); });
@@ -609,10 +633,16 @@ void TstSoak::soak()
     });
     watchdog.start();
 
+    std::printf("soak: seeds %u..%u in order, the first %d whatever the time\n", baseSeed,
+                baseSeed + unsigned(runs - 1), least);
+    std::fflush(stdout);
     QStringList faults;
     QList<unsigned> failedSeeds;
     int actions = 0;
-    for (int i = 0; i < runs; ++i) {
+    int done = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < runs && (i < least || clock.elapsed() < BudgetMs); ++i, ++done) {
         Sitting s(baseSeed + unsigned(i));
         {
             QuizWindows windows;
@@ -650,7 +680,8 @@ void TstSoak::soak()
     }
     watchdog.stop();
 
-    std::printf("soak: %d runs, %d actions, %lld faults\n", runs, actions, static_cast<long long>(faults.size()));
+    std::printf("soak: %d runs (seeds %u..%u), %d actions, %lld faults, %lld s\n", done, baseSeed,
+                baseSeed + unsigned(done - 1), actions, static_cast<long long>(faults.size()), clock.elapsed() / 1000);
     std::fflush(stdout);
     if (!faults.isEmpty()) {
         QStringList seeds;

@@ -15,6 +15,7 @@
 # none.
 #   HQ_APT_DIR   the folder of the entries (default /etc/apt), for the tests
 #   HQ_CODENAME  the release (default: os-release's), for the tests
+#   HQ_OS_RELEASE  the os-release file read for it (default /etc/os-release)
 debian_mirror() {
   local kind=${1:-archive} override
   case $kind in
@@ -27,7 +28,7 @@ debian_mirror() {
     return
   fi
   local dir=${HQ_APT_DIR:-/etc/apt} codename=${HQ_CODENAME:-}
-  [[ -n $codename ]] || codename=$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")
+  [[ -n $codename ]] || codename=$(. "${HQ_OS_RELEASE:-/etc/os-release}" 2>/dev/null && echo "${VERSION_CODENAME:-}")
   local files=() f uri="" prog
   for f in "$dir"/sources.list.d/*.sources "$dir"/sources.list "$dir"/sources.list.d/*.list; do
     [[ -f $f ]] && files+=("$f")

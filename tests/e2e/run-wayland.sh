@@ -5,7 +5,9 @@
 # usage: run-wayland.sh path/to/history-quiz screenshot-dir mutter|kwin|weston
 #   mutter, kwin: GNOME's and KDE's compositors, nested in a window on Xvfb;
 #     keys only, typed with xdotool into the X server they draw on: a refused
-#     empty answer, the whole quiz, the score box, and Alt+F4 at the end.
+#     empty answer, the whole quiz, the score box, and the end: on mutter by
+#     the close button of the bar Qt draws on the results window, whose
+#     contents must keep their designed size below it; on kwin by Alt+F4.
 #   weston: headless, with no keyboard or pointer at all, so that no window is
 #     ever activated: the first question must be drawn all the same.
 # The program's own protocol log (WAYLAND_DEBUG) tells which of its windows
@@ -206,7 +208,7 @@ bar_ok() {
     got=$(marks "$work/bar.png" | awk -v off=32 '{ printf "%s%d+%d", sep, $1 + off, $2; sep = " " }')
     # The close button is the last mark, centred 17 pixels from the right end.
     awk -v w="$w" '{ split($NF, m, "+"); c = m[1] + m[2] / 2; exit !(c >= w - 20 && c <= w - 15 && m[2] <= 14) }' <<<"$got" || continue
-    bar_close="$((x + w - 17)) $((y + 15))"
+    bar_close="$((x + w - 17)) $((y + 15))" bar_at="$x $y"
     bar="bar of «$title» at $x,$y, ${w} wide: marks at $got (start+width; the caption's words are $want wide, then the close button at $((w - 17)))"
     awk -v want="$want" '{ n = split(want, ww, " "); if (NF != n + 1) exit 1
       for (i = 1; i <= n; i++) { split($i, m, "+"); if (m[2] < ww[i] - 3 || m[2] > ww[i] + 3) exit 1 } }' <<<"$got"
@@ -307,10 +309,38 @@ shown "$quiz_title" || fail "the question window went away"
 check_bar "$results_title" results-window
 step "score box closed by Return; the keyboard in the results window"
 
-xdotool key alt+F4
-poll 15 eval '! quiz_running' || fail "the program did not end within 15 s of Alt+F4 on the results window"
+# list_field SHOT: the missed list's white field in the results window (at
+# $bar_at, its bar just found), "WIDTHxHEIGHT+X+Y" within the window.
+list_field() {
+  local x y
+  read -r x y <<<"$bar_at"
+  convert "$1" -crop "$results_size+$x+$y" +repage -colorspace gray -threshold 99% \
+    -define connected-components:verbose=true -connected-components 4 null: |
+    awk '$NF == "gray(255)" { split($2, g, /[x+]/); if (g[1] * g[2] > best) { best = g[1] * g[2]; f = $2 } } END { print f }'
+}
+
+if [[ $compositor == mutter ]]; then
+  # The results window is fixed at its designed 403x257, the list above a
+  # status bar of 19: Qt's bar of 30 comes on top of that, it takes none of
+  # it, and the list's field (its frame aside) fills the rest below the bar.
+  results_size=$(windows | sed -n "s/^size $results_title\t//p")
+  [[ $results_size == 403x287 ]] || fail "the results window is ${results_size:-of no size}, not 403x287: its 403x257 under a bar of 30"
+  field=$(list_field "$out/$compositor-results-window.png")
+  IFS='x+' read -r fw fh fx fy <<<"$field"
+  frame=$(((403 - ${fw:-0}) / 2))
+  ((fy == 30 + frame && fh == 257 - 19 - 2 * frame)) ||
+    fail "the missed list's field is ${field:-not found} in the results window, not ${fw:-?}x$((257 - 19 - 2 * frame)) right below the bar; see $out/$compositor-results-window.png"
+  step "the results window 403x257 below its bar, the list's field ${field}"
+  # Closed by the cross on its bar: as everywhere, closing the results window ends the program.
+  end_by="the close button of the results window's bar"
+  click_close
+else
+  end_by="Alt+F4 on the results window"
+  xdotool key alt+F4
+fi
+poll 15 eval '! quiz_running' || fail "the program did not end within 15 s of $end_by"
 wait "$quiz_pid"
 status=$?
 quiz_pid=''
-((status == 0)) || fail "the program ended with status $status after Alt+F4"
-echo "PASS: $compositor: empty answers refused, 50 answers, score box closed by Return, Alt+F4 on the results window ended the program with status 0"
+((status == 0)) || fail "the program ended with status $status after $end_by"
+echo "PASS: $compositor: empty answers refused, 50 answers, score box closed by Return, $end_by ended the program with status 0"

@@ -38,13 +38,18 @@ start_xvfb() {
 # tagged_pids TAG: the processes but this shell whose environment holds the
 # line TAG (NAME=VALUE). A script exports its tag, and every process it starts,
 # and every one those start in turn, carry it.
+# Read by bash itself: a tr and a grep for each process took minutes on a busy
+# machine.
 tagged_pids() {
-  local env pid
+  local env pid line lines
   for env in /proc/[0-9]*/environ; do
     pid=${env#/proc/}
     pid=${pid%/environ}
     [[ $pid == "$$" || $pid == "$BASHPID" ]] && continue
-    { tr '\0' '\n' <"$env"; } 2>/dev/null | grep -qxF "$1" && echo "$pid"
+    { mapfile -d '' -t lines <"$env"; } 2>/dev/null || continue
+    for line in "${lines[@]}"; do
+      [[ $line == "$1" ]] && { echo "$pid"; break; }
+    done
   done
 }
 alive() {
