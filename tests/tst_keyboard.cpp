@@ -4,6 +4,7 @@
 #include "quizwindows.h"
 
 #include <QAccessible>
+#include <QSet>
 
 using namespace quiztest;
 
@@ -33,6 +34,16 @@ public:
     QStringList faults;
     QList<int> fieldFocusedAt; // the question at each arrival of the focus in the question field
 
+    // After each key: the focused field given a new accessible object is an
+    // arrival too, as a screen reader sees it.
+    void look()
+    {
+        const QAccessible::Id now = fieldObject();
+        if (now != fieldObject_ && Form1->Memo1->hasFocus())
+            arrived();
+        fieldObject_ = now;
+    }
+
 protected:
     bool eventFilter(QObject *receiver, QEvent *event) override
     {
@@ -55,16 +66,28 @@ private:
             if (now == Form1->box(k) && (now->isHidden() || Form1->box(k)->text().isEmpty()))
                 faults << QString("focus on hidden or nameless box %1").arg(k);
         if (now == Form1->Memo1)
-            fieldFocusedAt << CurQuestion;
-        if (now == Form1->Memo1 && CurQuestion >= 1 && CurQuestion <= QuestionCount
+            arrived();
+        fieldObject_ = fieldObject();
+    }
+
+    void arrived()
+    {
+        fieldFocusedAt << CurQuestion;
+        if (CurQuestion >= 1 && CurQuestion <= QuestionCount
             && Form1->Memo1->accessibleName() != questionName(CurQuestion))
             faults << QString("question field focused as «%1» at question %2")
                           .arg(Form1->Memo1->accessibleName())
                           .arg(CurQuestion);
     }
 
+    static QAccessible::Id fieldObject()
+    {
+        return QAccessible::uniqueId(QAccessible::queryAccessibleInterface(Form1->Memo1));
+    }
+
     int key_ = 0;
     QObject *receiver_ = nullptr;
+    QAccessible::Id fieldObject_ = fieldObject();
 };
 
 // Presses `keys` one by one, each on the widget then focused.
@@ -87,7 +110,7 @@ private slots:
     void keysAScreenReaderKeepsDoNothing();
     void keysOutsideTheOptionsDoNothing_data();
     void keysOutsideTheOptionsDoNothing();
-    void returnWithinTheStepAside();
+    void acceptInTheFieldIsToldAsAnArrival();
 };
 
 void TstKeyboard::keys_data()
@@ -143,11 +166,11 @@ void TstKeyboard::keys_data()
         << ::keys({Qt::Key_1, Qt::Key_Return, Qt::Key_1, Qt::Key_Return, Qt::Key_1, Qt::Key_Return, Qt::Key_4,
                    Qt::Key_Return})
         << 0 << 5 << none << "Memo1";
-    // A digit while the focus is stepping aside keeps the focus on its box.
-    QTestEventList digitInStepAside = fromField;
-    digitInStepAside.addKeyClick(Qt::Key_2);
-    QTest::addRow("digit_during_step_aside_keeps_its_box")
-        << digitInStepAside << 0 << 2 << QList<bool>{false, true, false, false, false} << "CheckBox2";
+    // A digit at once after an answer accepted in the field keeps the focus on its box.
+    QTestEventList digitAfterField = fromField;
+    digitAfterField.addKeyClick(Qt::Key_2);
+    QTest::addRow("digit_after_accepting_in_field_keeps_its_box")
+        << digitAfterField << 0 << 2 << QList<bool>{false, true, false, false, false} << "CheckBox2";
     // A refused answer keeps the question and the focus where they were.
     QTest::addRow("refused_on_question_field") << ::keys({Qt::Key_Return}) << 1 << 1 << none << "Memo1";
     QTest::addRow("refused_on_box")
@@ -171,21 +194,16 @@ void TstKeyboard::keys()
         event->simulate(QApplication::focusWidget());
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QVERIFY(QTest::qWaitForWindowActive(Form1));
+        journal.look();
         warned += seen == "Ответ не выбран";
     }
     QCOMPARE(warned, warnings);
-    // A step aside under way ends first: its return to the field was queued
-    // before this.
-    bool settled = false;
-    QTimer::singleShot(0, [&] { settled = true; });
-    QTRY_VERIFY(settled);
     QCOMPARE(CurQuestion, question);
     QCOMPARE(Form1->GroupBox1->title(), QString("Вопрос №%1").arg(question));
     for (int k = 1; k <= 5; ++k)
         QCOMPARE(Form1->box(k)->isChecked(), ticks[k - 1]);
     QVERIFY(QApplication::focusWidget());
-    // Leaving and coming back to the question field takes a pass of the event loop.
-    QTRY_COMPARE(QApplication::focusWidget()->objectName(), focus);
+    QCOMPARE(QApplication::focusWidget()->objectName(), focus);
     QCOMPARE(Form1->Memo1->accessibleName(), questionName(question));
     QCOMPARE(journal.faults, QStringList());
     // Each new question is a fresh arrival of the focus in the question field,
@@ -248,30 +266,57 @@ void TstKeyboard::keysOutsideTheOptionsDoNothing()
         QCOMPARE(Form1->box(k)->isChecked(), k == 1);
 }
 
-// While a screen reader listens the focus steps aside for a second. A Return
-// pressed within it finds nothing ticked; once the warning is closed, the
-// focus is back in the question field, not left on the empty client area.
+namespace {
+// What the accessibility bridge would have told a screen reader of the
+// question field's focus: the field's accessible object, its name and text
+// at that moment.
+struct FieldFocusTold {
+    QAccessible::Id object;
+    QString name;
+    QString text;
+};
+QList<FieldFocusTold> toldFocus;
+
+void recordFieldFocus(QAccessibleEvent *event)
+{
+    if (event->type() != QAccessible::Focus || event->object() != Form1->Memo1)
+        return;
+    QAccessibleInterface *field = event->accessibleInterface();
+    QAccessibleTextInterface *text = field->textInterface();
+    toldFocus << FieldFocusTold{QAccessible::uniqueId(field), field->text(QAccessible::Name),
+                                text ? text->text(0, text->characterCount()) : QString()};
+}
+} // namespace
+
+// Return in the question field, twice running: the focus stays in the field,
+// and each time its focus is told anew on an accessible object the reader has
+// not seen, already named after the new question and holding its text, so
+// that the reader reads it however late it catches up.
 // Needs Qt's accessibility bridge, which the tst_keyboard_accessible run turns on.
-void TstKeyboard::returnWithinTheStepAside()
+void TstKeyboard::acceptInTheFieldIsToldAsAnArrival()
 {
     if (!qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
         QSKIP("Qt's accessibility bridge is off");
     QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 15000);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_1);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
-    QCOMPARE(QApplication::focusWidget(), Form1->Memo1);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QCOMPARE(CurQuestion, 2);
-    QCOMPARE(QApplication::focusWidget(), Form1->ClientArea);
-    QString seen;
-    // The warning stays open until the step aside has ended behind it.
-    closeNextMessage(CloseBy::Button, &seen, [] {
-        (void)QTest::qWaitFor([] { return Form1->focusWidget() == Form1->Memo1; }, 10000);
-    });
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QCOMPARE(seen, "Ответ не выбран");
-    QCOMPARE(CurQuestion, 2);
-    QTRY_COMPARE(QApplication::focusWidget(), Form1->Memo1);
+    QSet<QAccessible::Id> seen{QAccessible::uniqueId(QAccessible::queryAccessibleInterface(Form1->Memo1))};
+    for (int next = 2; next <= 3; ++next) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), Form1->Memo1);
+        seen << QAccessible::uniqueId(QAccessible::queryAccessibleInterface(Form1->Memo1));
+        toldFocus.clear();
+        QAccessible::installUpdateHandler(recordFieldFocus);
+        QTest::keyClick(Form1->Memo1, Qt::Key_Return);
+        QAccessible::installUpdateHandler(nullptr);
+        QCOMPARE(CurQuestion, next);
+        QCOMPARE(QApplication::focusWidget(), Form1->Memo1);
+        QCOMPARE(toldFocus.size(), 1);
+        const FieldFocusTold told = toldFocus.constFirst();
+        QVERIFY2(!seen.contains(told.object), "the focus told again on an object the reader knows");
+        QCOMPARE(told.object, QAccessible::uniqueId(QAccessible::queryAccessibleInterface(Form1->Memo1)));
+        QCOMPARE(told.name, questionName(next));
+        QCOMPARE(told.text, QString::fromStdString(Bilets[next].Question));
+    }
 }
 
 QTEST_MAIN(TstKeyboard)

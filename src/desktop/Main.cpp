@@ -10,7 +10,6 @@
 #include <QAccessible>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QTimer>
 
 #include <algorithm>
 #include <initializer_list>
@@ -134,24 +133,17 @@ void TForm1::Button2Click()
         GetResolts();
 }
 
-// Already in the question field, the focus would not move, and a screen reader
-// would say nothing of the new question. The focus steps aside to the client
-// area, which Orca passes over in silence, and comes back a moment later, once
-// the reader has seen it leave. The text is in by then: Orca silently takes a
-// field whose text changes for its focus.
+// Already in the question field, the focus does not move, and a screen
+// reader takes a focus told again on the object it is on for no news (Orca
+// reads nothing). The field gets a new accessible object, which the reader
+// has not seen, and its focus is told at once: it reads the new question as
+// an arrival, however late it catches up. No step aside and back, which a
+// reader running behind drops as stale.
 void TForm1::refocusQuestion()
 {
-    ClientArea->setFocus(Qt::OtherFocusReason);
-    // Orca takes a focus event as stale, and drops it, if a newer one is
-    // already waiting. Orca reached the step aside 0.25 s after it, on an idle
-    // machine; a wait of 0.3 s was once too short under load.
-    const int wait = QAccessible::isActive() ? 1000 : 0;
-    // The window's own focus child, not the application's: were a message box
-    // open by then, the field is still where the focus goes back to.
-    QTimer::singleShot(wait, Memo1, [this] {
-        if (focusWidget() == ClientArea)
-            Memo1->setFocus(Qt::OtherFocusReason);
-    });
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(QAccessible::queryAccessibleInterface(Memo1)));
+    QAccessibleEvent arrival(Memo1, QAccessible::Focus);
+    QAccessible::updateAccessibility(&arrival);
 }
 
 // A screen reader reads a multi-line field by the line at its caret; its name

@@ -180,15 +180,17 @@ key Return
 # Back in the question window, as Orca tells: keys pressed before that would
 # go to the closing box.
 expect 30 "^${quiz_title} frame\\.\$" "the question window's title again"
-# Accepted from the question field itself: the focus is already there, and
-# the new question must still be read.
-tick 1
-key shift+Tab
-expect 30 '^Вопрос №3\. .+ read only text\.$' "question 3 again, back in its field"
-key Return
-hear_question 4
-step "accepted from the question field: «Вопрос №4. ${question[4]} read only text.»"
-for n in $(seq 4 49); do
+# Accepted from the question field itself, twice running: the focus is
+# already there, and each new question must still be read.
+for n in 3 4; do
+  tick 1
+  key shift+Tab
+  expect 30 "^Вопрос №$n\\. .+ read only text\\.\$" "question $n again, back in its field"
+  key Return
+  hear_question $((n + 1))
+  step "accepted from the question field: «Вопрос №$((n + 1)). ${question[$((n + 1))]} read only text.»"
+done
+for n in $(seq 5 49); do
   tick 1
   key Return
   hear_question $((n + 1))
