@@ -17,6 +17,7 @@ msi=$1 stage=$2 ico=$3 version=$4
 [[ -f $msi ]] || { echo "FAIL: no package $msi"; exit 1; }
 [[ -d $stage && -f $ico ]] || { echo "FAIL: no install tree $stage or icon $ico"; exit 1; }
 msi=$(realpath "$msi") stage=$(realpath "$stage") ico=$(realpath "$ico")
+here=$(realpath "$(dirname "${BASH_SOURCE[0]}")")
 # msiinfo export writes a table's binary columns into files where it runs.
 scratch=$(mktemp -d /tmp/check-tables.XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
@@ -27,15 +28,7 @@ readonly shortcut_name='Тестирование по дисциплине «И�
 readonly results_shortcut_name='Результаты класса'
 readonly publisher=history-quiz
 
-failures=0
-check() { # check WHAT COMMAND...: prints ok or FAIL for WHAT
-  if "${@:2}"; then
-    echo "ok: $1"
-  else
-    echo "FAIL: $1"
-    failures=$((failures + 1))
-  fi
-}
+source "$here/../lib/checks.sh"
 # table NAME: the table's rows, tab-separated, without the three lines of
 # column names, types and keys.
 table() { msiinfo export "$msi" "$1" | tr -d '\r' | tail -n +4; }

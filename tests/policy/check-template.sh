@@ -17,15 +17,7 @@ admx=$dir/history-quiz.admx
 languages=(ru-RU en-US)
 [[ -f $admx && -f $source ]] || { echo "FAIL: no $admx or $source"; exit 1; }
 
-failures=0
-check() { # check WHAT COMMAND...: prints ok or FAIL for WHAT
-  if "${@:2}"; then
-    echo "ok: $1"
-  else
-    echo "FAIL: $1"
-    failures=$((failures + 1))
-  fi
-}
+source "$here/../lib/checks.sh"
 # xpath FILE EXPR: the values EXPR selects, one a line; the files' namespace
 # is the default one, so elements are named by local-name().
 xpath() { xmllint --xpath "$2" "$1" 2>/dev/null | sed -E 's/^ *[a-zA-Z]+="(.*)"$/\1/'; }
