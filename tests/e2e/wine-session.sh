@@ -38,20 +38,47 @@ fail() {
     DISPLAY=$display import -window root "$out/failure.png" 2>/dev/null &&
       echo "screen at the failure: $out/failure.png"
   fi
-  if [[ -s $work/quiz.stderr ]]; then
-    echo "--- program's stderr (fonts log left out) ---"
-    grep -v '^qt\.qpa\.fonts' "$work/quiz.stderr" | tail -n 60
-    echo "------------------------"
-  fi
+  [[ -n ${work:-} && -d $work ]] && wine_report
   exit 1
+}
+
+# wine_report: what was going on at a failure: the run's processes, the
+# windows on the screen, the backtraces of the program's and the desktop's
+# threads while the program runs, and the last lines of every log the run
+# wrote (the programs' and Wine's output, msiexec's log), the newest last.
+wine_report() {
+  local pids f
+  pids=$(tagged_pids "HQ_WINE_RUN=$work" | paste -sd ,)
+  if [[ -n $pids ]]; then
+    echo "--- the run's processes ---"
+    ps -o pid,stat,etime,time,args -p "$pids" | cut -c1-160
+  fi
+  if [[ -n $display ]]; then
+    echo "--- windows on the screen ---"
+    xwininfo -root -tree 2>/dev/null | grep -a '^ *0x[0-9a-f]* "' | head -n 30
+  fi
+  if [[ -n $quiz_pid ]] && quiz_running; then
+    # Every process's threads, which takes a while; the program's and the
+    # desktop's (explorer.exe) are kept, a frame to a line.
+    echo "--- backtraces of the program and the desktop (winedbg) ---"
+    WINEDEBUG=-all timeout 120 "$wine" winedbg --command 'bt all' 2>&1 | tr -d '\r' |
+      awk '/^Backtracing for thread/ { keep = /history-quiz\.exe|explorer\.exe/ } keep' |
+      sed 's/^\( *=\{0,1\}[0-9]* 0x[0-9a-f]* \)\([^ (]*\).* in \([^ ]*\) (.*$/\1\2 in \3/' | head -n 120
+  fi
+  while read -r f; do
+    echo "--- ${f#"$work"/}, its last lines$([[ $f == *.stderr ]] && echo " (Qt's fonts log left out)") ---"
+    tr -d '\0\r' <"$f" | grep -av '^qt\.qpa\.fonts' | tail -n 40
+  done < <(find "$work" -maxdepth 1 -type f \( -name '*.log' -o -name '*.out' -o -name '*.stderr' -o -name '*.stdout' \) \
+    -size +0 -printf '%T@ %p\n' | sort -n | cut -d ' ' -f 2-)
+  echo "------------------------"
 }
 
 
 step() { printf -- '-- [%3ds] %s\n' $((SECONDS - started)) "$*"; }
 
 # A Windows path's place on the Linux side, and a Linux path's name in Windows.
-unix_path() { "$wine" winepath -u "$1" 2>/dev/null; }
-windows_path() { "$wine" winepath -w "$1" 2>/dev/null; }
+unix_path() { "$wine" winepath -u "$1" 2>>"$work/wine.log"; }
+windows_path() { "$wine" winepath -w "$1" 2>>"$work/wine.log"; }
 
 # files_bytes DIR [FIND-OPTIONS]: the bytes of the files in DIR, and in its
 # subfolders unless the options say otherwise (-maxdepth 1).
@@ -86,7 +113,7 @@ all_users_programs() {
   cat >"$work/folders.js" <<'JS'
 WScript.Echo(WScript.CreateObject("WScript.Shell").SpecialFolders("AllUsersPrograms"));
 JS
-  "$wine" cscript //nologo "$(windows_path "$work/folders.js")" | tr -d '\r'
+  "$wine" cscript //nologo "$(windows_path "$work/folders.js")" 2>>"$work/wine.log" | tr -d '\r'
 }
 
 # --- the X server and the prefix ---------------------------------------------
@@ -98,7 +125,10 @@ wine_session() {
   # Everything Wine writes stays in the work folder: the prefix, and the home
   # folder its shell folders link to. No menu entries on the host
   # (winemenubuilder), no offer to install Mono or Gecko.
-  export WINEPREFIX=$work/prefix HOME=$work/home WINEDEBUG=-all
+  # Wine's errors are kept (its fixme notes are not): a failure's report
+  # shows them, from the logs below and from wine.log, where the output of
+  # the commands whose answer alone counts goes.
+  export WINEPREFIX=$work/prefix HOME=$work/home WINEDEBUG=fixme-all
   export WINEDLLOVERRIDES='winemenubuilder.exe=d;mscoree=d;mshtml=d'
   # Wine keeps the QT_ variables of Linux from its programs; WINEQT_X reaches
   # them as QT_X. An offscreen platform is not for this program.
@@ -134,7 +164,7 @@ REGEDIT4
 [HKEY_CURRENT_USER\Control Panel\Desktop]
 "CursorBlinkRate"="-1"
 REG
-  "$wine" reg import "$(windows_path "$work/settings.reg")" >/dev/null 2>&1 || fail "cannot import Wine's settings"
+  "$wine" reg import "$(windows_path "$work/settings.reg")" >>"$work/wine.log" 2>&1 || fail "cannot import Wine's settings"
   drive_c=$WINEPREFIX/drive_c
   [[ -d $drive_c ]] || fail "wineboot made no drive C: in $WINEPREFIX"
   # Debian's Wine shows its programs none of its own fonts. Wine's frame draws
