@@ -64,6 +64,9 @@ wine_report() {
     WINEDEBUG=-all timeout 120 "$wine" winedbg --command 'bt all' 2>&1 | tr -d '\r' |
       awk '/^Backtracing for thread/ { keep = /history-quiz\.exe|explorer\.exe/ } keep' |
       sed 's/^\( *=\{0,1\}[0-9]* 0x[0-9a-f]* \)\([^ (]*\).* in \([^ ]*\) (.*$/\1\2 in \3/' | head -n 120
+  elif [[ -n $quiz_pid ]]; then
+    wait "$quiz_pid"
+    echo "--- the program had ended, with status $? ---"
   fi
   while read -r f; do
     echo "--- ${f#"$work"/}, its last lines$([[ $f == *.stderr ]] && echo " (Qt's fonts log left out)") ---"
