@@ -22,6 +22,7 @@ cleanup() {
   disown -a # their ends are no news
   # Wine's own way first: every process of the private prefix, then its server.
   if [[ -n $prefix_up ]]; then
+    release_session
     "$wineserver" -k 2>/dev/null
     timeout 30 "$wineserver" -w 2>/dev/null
   fi
@@ -87,9 +88,31 @@ windows_path() { "$wine" winepath -w "$1" 2>>"$work/wine.log"; }
 # subfolders unless the options say otherwise (-maxdepth 1).
 files_bytes() { find "$1" "${@:2}" -type f -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }'; }
 
+# Wine's server ends its session the moment the session's last program ends:
+# a command started while it went found it going (under load: "wine client
+# error:0: recvmsg: Connection reset by peer", the command's answer empty).
+# A program of the run's own holds the session open from one wait_gone to the
+# next: cmd.exe reading commands from a FIFO whose only writer is a sleep, so
+# that no other process keeps it open; the sleep's end ends cmd.exe.
+hold_session() {
+  [[ -p $work/session.fifo ]] || mkfifo "$work/session.fifo"
+  sleep infinity >"$work/session.fifo" &
+  session_pid=$!
+  "$wine" cmd <"$work/session.fifo" >/dev/null 2>>"$work/wine.log" &
+}
+release_session() {
+  [[ -n ${session_pid:-} ]] && kill "$session_pid" 2>/dev/null
+  session_pid=''
+}
+
 # wait_gone SECONDS: waits until every process of the prefix has ended (the
-# server ends with the last of them), so that the registry is on disk.
-wait_gone() { timeout "$1" "$wineserver" -w; }
+# server ends with the last of them), so that the registry is on disk; then
+# holds a new session.
+wait_gone() {
+  release_session
+  timeout "$1" "$wineserver" -w || return 1
+  hold_session
+}
 
 # --- the shortcut's target -------------------------------------------------
 
@@ -138,7 +161,7 @@ wine_session() {
   unset WINEQT_QPA_PLATFORM
   mkdir -p "$HOME"
 
-  xvfb_pid='' quiz_pid='' display='' prefix_up=''
+  xvfb_pid='' quiz_pid='' display='' prefix_up='' session_pid=''
   # Every process of the run, Wine's server and programs among them, carries
   # this in its environment; the clean-up ends exactly those.
   export HQ_WINE_RUN=$work
@@ -152,6 +175,7 @@ wine_session() {
 
   prefix_up=1
   timeout 300 "$wine" wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot failed: $(tail -5 "$work/wineboot.log")"
+  wait_gone 120 || fail "Wine's processes did not end within 120 s of wineboot"
   # Wine places, activates and closes the windows itself, as Windows does, with
   # no window manager: a window manager's own choice of the window to focus
   # when one closes is not Windows'. Wine draws the Windows frame, so the X
