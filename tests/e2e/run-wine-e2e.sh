@@ -101,7 +101,7 @@ step "Start-menu shortcut «$shortcut_name» in $programs_win -> $target"
 
 # The entry in Windows' list of installed programs, in the 64-bit view.
 key_values() {
-  "$wine" reg export "$uninstall_key" "$(windows_path "$work/key.reg")" /reg:64 /y >/dev/null 2>&1 || return 1
+  "$wine" reg export "$uninstall_key" "$(windows_path "$work/key.reg")" /reg:64 /y >>"$work/wine.log" 2>&1 || return 1
   iconv -f UTF-16 -t UTF-8 "$work/key.reg" | tr -d '\r'
 }
 key=$(key_values) || fail "no uninstall key $uninstall_key"

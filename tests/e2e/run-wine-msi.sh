@@ -64,7 +64,7 @@ drive_c_files() {
 # in UTF-8 with Linux line ends.
 export_key() {
   rm -f "$work/export.reg"
-  "$wine" regedit /E "$work_win\\export.reg" ${2:+"$2"} >/dev/null 2>&1
+  "$wine" regedit /E "$work_win\\export.reg" ${2:+"$2"} >>"$work/wine.log" 2>&1
   [[ -s $work/export.reg ]] || return 1
   iconv -f UTF-16 -t UTF-8 "$work/export.reg" | tr -d '\r' >"$1"
 }

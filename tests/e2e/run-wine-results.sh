@@ -39,7 +39,7 @@ wine_session hq-wine-results
 # policy VALUE: the policy value as `reg query` shows it (64-bit view): its
 # type and data, or nothing.
 policy() {
-  "$wine" reg query "$policy_key" /v "$1" /reg:64 2>/dev/null | tr -d '\r' |
+  "$wine" reg query "$policy_key" /v "$1" /reg:64 2>>"$work/wine.log" | tr -d '\r' |
     awk -v v="$1" '$1 == v { $1 = ""; sub(/^ +/, ""); print }'
 }
 records_in() { find "$1" -maxdepth 1 -type f -printf '%f\n' | grep -E "$record_name"; }
@@ -102,7 +102,7 @@ portable=$work/portable/$portable_dir
 [[ -f $portable/history-quiz.exe ]] || fail "$zip holds no $portable_dir/history-quiz.exe"
 [[ -f $portable/policy/history-quiz.admx ]] || fail "the portable copy holds no policy\\history-quiz.admx"
 missing_win='C:\results\no-such-folder'
-"$wine" reg add "$policy_key" /v ResultsFolder /t REG_SZ /d "$missing_win" /reg:64 /f >/dev/null 2>&1 ||
+"$wine" reg add "$policy_key" /v ResultsFolder /t REG_SZ /d "$missing_win" /reg:64 /f >>"$work/wine.log" 2>&1 ||
   fail "reg add $policy_key ResultsFolder failed"
 step "reg add $policy_key /v ResultsFolder /d $missing_win (no such folder)"
 take_quiz "$(windows_path "$portable/history-quiz.exe")"

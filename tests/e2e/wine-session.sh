@@ -22,6 +22,7 @@ cleanup() {
   disown -a # their ends are no news
   # Wine's own way first: every process of the private prefix, then its server.
   if [[ -n $prefix_up ]]; then
+    release_session
     "$wineserver" -k 2>/dev/null
     timeout 30 "$wineserver" -w 2>/dev/null
   fi
@@ -38,28 +39,80 @@ fail() {
     DISPLAY=$display import -window root "$out/failure.png" 2>/dev/null &&
       echo "screen at the failure: $out/failure.png"
   fi
-  if [[ -s $work/quiz.stderr ]]; then
-    echo "--- program's stderr (fonts log left out) ---"
-    grep -v '^qt\.qpa\.fonts' "$work/quiz.stderr" | tail -n 60
-    echo "------------------------"
-  fi
+  [[ -n ${work:-} && -d $work ]] && wine_report
   exit 1
+}
+
+# wine_report: what was going on at a failure: the run's processes, the
+# windows on the screen, the backtraces of the program's and the desktop's
+# threads while the program runs, and the last lines of every log the run
+# wrote (the programs' and Wine's output, msiexec's log), the newest last.
+wine_report() {
+  local pids f
+  pids=$(tagged_pids "HQ_WINE_RUN=$work" | paste -sd ,)
+  if [[ -n $pids ]]; then
+    echo "--- the run's processes ---"
+    ps -o pid,stat,etime,time,args -p "$pids" | cut -c1-160
+  fi
+  if [[ -n $display ]]; then
+    echo "--- windows on the screen ---"
+    xwininfo -root -tree 2>/dev/null | grep -a '^ *0x[0-9a-f]* "' | head -n 30
+  fi
+  if [[ -n $quiz_pid ]] && quiz_running; then
+    # Every process's threads, which takes a while; the program's and the
+    # desktop's (explorer.exe) are kept, a frame to a line.
+    echo "--- backtraces of the program and the desktop (winedbg) ---"
+    WINEDEBUG=-all timeout 120 "$wine" winedbg --command 'bt all' 2>&1 | tr -d '\r' |
+      awk '/^Backtracing for thread/ { keep = /history-quiz\.exe|explorer\.exe/ } keep' |
+      sed 's/^\( *=\{0,1\}[0-9]* 0x[0-9a-f]* \)\([^ (]*\).* in \([^ ]*\) (.*$/\1\2 in \3/' | head -n 120
+  elif [[ -n $quiz_pid ]]; then
+    wait "$quiz_pid"
+    echo "--- the program had ended, with status $? ---"
+  fi
+  while read -r f; do
+    echo "--- ${f#"$work"/}, its last lines$([[ $f == *.stderr ]] && echo " (Qt's fonts log left out)") ---"
+    tr -d '\0\r' <"$f" | grep -av '^qt\.qpa\.fonts' | tail -n 40
+  done < <(find "$work" -maxdepth 1 -type f \( -name '*.log' -o -name '*.out' -o -name '*.stderr' -o -name '*.stdout' \) \
+    -size +0 -printf '%T@ %p\n' | sort -n | cut -d ' ' -f 2-)
+  echo "------------------------"
 }
 
 
 step() { printf -- '-- [%3ds] %s\n' $((SECONDS - started)) "$*"; }
 
 # A Windows path's place on the Linux side, and a Linux path's name in Windows.
-unix_path() { "$wine" winepath -u "$1" 2>/dev/null; }
-windows_path() { "$wine" winepath -w "$1" 2>/dev/null; }
+unix_path() { "$wine" winepath -u "$1" 2>>"$work/wine.log"; }
+windows_path() { "$wine" winepath -w "$1" 2>>"$work/wine.log"; }
 
 # files_bytes DIR [FIND-OPTIONS]: the bytes of the files in DIR, and in its
 # subfolders unless the options say otherwise (-maxdepth 1).
 files_bytes() { find "$1" "${@:2}" -type f -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }'; }
 
+# Wine's server ends its session the moment the session's last program ends:
+# a command started while it went found it going (under load: "wine client
+# error:0: recvmsg: Connection reset by peer", the command's answer empty).
+# A program of the run's own holds the session open from one wait_gone to the
+# next: cmd.exe reading commands from a FIFO whose only writer is a sleep, so
+# that no other process keeps it open; the sleep's end ends cmd.exe.
+hold_session() {
+  [[ -p $work/session.fifo ]] || mkfifo "$work/session.fifo"
+  sleep infinity >"$work/session.fifo" &
+  session_pid=$!
+  "$wine" cmd <"$work/session.fifo" >/dev/null 2>>"$work/wine.log" &
+}
+release_session() {
+  [[ -n ${session_pid:-} ]] && kill "$session_pid" 2>/dev/null
+  session_pid=''
+}
+
 # wait_gone SECONDS: waits until every process of the prefix has ended (the
-# server ends with the last of them), so that the registry is on disk.
-wait_gone() { timeout "$1" "$wineserver" -w; }
+# server ends with the last of them), so that the registry is on disk; then
+# holds a new session.
+wait_gone() {
+  release_session
+  timeout "$1" "$wineserver" -w || return 1
+  hold_session
+}
 
 # --- the shortcut's target -------------------------------------------------
 
@@ -86,7 +139,7 @@ all_users_programs() {
   cat >"$work/folders.js" <<'JS'
 WScript.Echo(WScript.CreateObject("WScript.Shell").SpecialFolders("AllUsersPrograms"));
 JS
-  "$wine" cscript //nologo "$(windows_path "$work/folders.js")" | tr -d '\r'
+  "$wine" cscript //nologo "$(windows_path "$work/folders.js")" 2>>"$work/wine.log" | tr -d '\r'
 }
 
 # --- the X server and the prefix ---------------------------------------------
@@ -98,14 +151,17 @@ wine_session() {
   # Everything Wine writes stays in the work folder: the prefix, and the home
   # folder its shell folders link to. No menu entries on the host
   # (winemenubuilder), no offer to install Mono or Gecko.
-  export WINEPREFIX=$work/prefix HOME=$work/home WINEDEBUG=-all
+  # Wine's errors are kept (its fixme notes are not): a failure's report
+  # shows them, from the logs below and from wine.log, where the output of
+  # the commands whose answer alone counts goes.
+  export WINEPREFIX=$work/prefix HOME=$work/home WINEDEBUG=fixme-all
   export WINEDLLOVERRIDES='winemenubuilder.exe=d;mscoree=d;mshtml=d'
   # Wine keeps the QT_ variables of Linux from its programs; WINEQT_X reaches
   # them as QT_X. An offscreen platform is not for this program.
   unset WINEQT_QPA_PLATFORM
   mkdir -p "$HOME"
 
-  xvfb_pid='' quiz_pid='' display='' prefix_up=''
+  xvfb_pid='' quiz_pid='' display='' prefix_up='' session_pid=''
   # Every process of the run, Wine's server and programs among them, carries
   # this in its environment; the clean-up ends exactly those.
   export HQ_WINE_RUN=$work
@@ -119,6 +175,7 @@ wine_session() {
 
   prefix_up=1
   timeout 300 "$wine" wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot failed: $(tail -5 "$work/wineboot.log")"
+  wait_gone 120 || fail "Wine's processes did not end within 120 s of wineboot"
   # Wine places, activates and closes the windows itself, as Windows does, with
   # no window manager: a window manager's own choice of the window to focus
   # when one closes is not Windows'. Wine draws the Windows frame, so the X
@@ -134,7 +191,7 @@ REGEDIT4
 [HKEY_CURRENT_USER\Control Panel\Desktop]
 "CursorBlinkRate"="-1"
 REG
-  "$wine" reg import "$(windows_path "$work/settings.reg")" >/dev/null 2>&1 || fail "cannot import Wine's settings"
+  "$wine" reg import "$(windows_path "$work/settings.reg")" >>"$work/wine.log" 2>&1 || fail "cannot import Wine's settings"
   drive_c=$WINEPREFIX/drive_c
   [[ -d $drive_c ]] || fail "wineboot made no drive C: in $WINEPREFIX"
   # Debian's Wine shows its programs none of its own fonts. Wine's frame draws

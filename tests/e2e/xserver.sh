@@ -12,6 +12,7 @@ poll() {
 }
 
 server_answers() { xdpyinfo >/dev/null 2>&1; }
+xvfb_ready_or_gone() { [[ -s $1 ]] || ! alive "$xvfb_pid"; }
 
 # start_xvfb LOG: starts Xvfb on the first free display from :71 to :199,
 # exports DISPLAY and sets display and xvfb_pid; fails if none would start.
@@ -19,12 +20,15 @@ start_xvfb() {
   local n
   for n in $(seq 71 199); do
     [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-    Xvfb ":$n" -noreset -screen 0 1280x1024x24 >"$1" 2>&1 &
+    # Ready once it names its display (-displayfd). Another program may take
+    # the same number at the same moment: then this server dies, and the next
+    # number is tried; the display answering is no sign, as the other's does.
+    rm -f "$1.display"
+    Xvfb ":$n" -displayfd 3 -noreset -screen 0 1280x1024x24 3>"$1.display" >"$1" 2>&1 &
     xvfb_pid=$!
     export DISPLAY=":$n"
-    # Another program may take the same number at the same moment; then this
-    # server dies and the next number is tried.
-    if poll 15 server_answers; then
+    poll 15 xvfb_ready_or_gone "$1.display"
+    if [[ -s $1.display ]] && alive "$xvfb_pid" && server_answers; then
       display=":$n"
       return 0
     fi
